@@ -3,6 +3,7 @@
 #include "platform/ChildProcess.h"
 #include "platform/FileSystem.h"
 #include "platform/FileTransfer.h"
+#include "platform/NoRoomWatch.h"
 #include "platform/PathParts.h"
 #include "platform/TemporaryBeside.h"
 #include "util/ArchiveTypes.h"
@@ -105,25 +106,44 @@ std::string Trimmed(std::string text) {
     return start == std::string::npos ? std::string() : text.substr(start);
 }
 
+constexpr const char* kStoppedWords = "it was stopped before it was done";
+
+// Why a running tool must end now: the user's stop, or its watch's stall; empty while it may go
+// on. The tool is ended then (TERM, KILL after a grace time).
+std::string WhyEnded(platform::ChildProcess& child, platform::NoRoomWatch& watch,
+                     const TarStreamRewriteHooks& hooks) {
+    std::string why;
+    if (hooks.stopRequested && hooks.stopRequested())
+        why = kStoppedWords;
+    else if (const platform::ToolStall stall = watch.Look(); stall != platform::ToolStall::None)
+        why = platform::ToolStallWords(watch, stall);
+    if (!why.empty()) child.Terminate();
+    return why;
+}
+
 // Runs words to their end with standard output into the new file output; the exit code, and the
-// end of what the tool said in errors.
+// end of what the tool said in errors. ended: why it was ended before its end (else empty).
 int RunIntoFile(const std::vector<std::string>& words, const std::string& output,
-                std::string& errors, const TarStreamRewriteHooks& hooks) {
+                std::string& errors, std::string& ended, const TarStreamRewriteHooks& hooks) {
     platform::ChildProcess child;
     child.executable = words.front();
     child.parameters.assign(words.begin() + 1, words.end());
     child.output = platform::OutputMode::CaptureSeparately;
     child.outputFile = output;
+    child.endsWithProgram = true;
     if (!child.Start()) {
         errors = child.StartError();
         return child.ExitCode();
     }
+    platform::NoRoomWatch watch(child.Pid(), platform::PathBeforeDelimiter(output));
     while (child.Running()) {
         child.WaitForEnd(50);
         std::string more;
         child.ReadAvailableErrors(more);
         KeepTail(errors, more);
         if (hooks.processEvents) hooks.processEvents();
+        ended = WhyEnded(child, watch, hooks);
+        if (!ended.empty()) break;
     }
     std::string rest, more;
     const int code = child.WaitForExit(&rest, &more);
@@ -156,6 +176,7 @@ bool ExpandsTo(const std::vector<std::string>& words, const std::string& expecte
     child.executable = words.front();
     child.parameters.assign(words.begin() + 1, words.end());
     child.output = platform::OutputMode::CaptureSeparately;
+    child.endsWithProgram = true;
     if (!child.Start()) {
         why = child.StartError();
         return false;
@@ -173,6 +194,7 @@ bool ExpandsTo(const std::vector<std::string>& words, const std::string& expecte
         chunk.clear();
     };
     constexpr size_t kChunk = 1 << 20;
+    platform::NoRoomWatch watch(child.Pid(), {});
     while (child.Running()) {
         child.WaitForOutput(50);
         child.ReadAvailable(chunk, kChunk);
@@ -183,6 +205,10 @@ bool ExpandsTo(const std::vector<std::string>& words, const std::string& expecte
         // A difference is enough: the rest is not read.
         if (!same) child.Terminate();
         if (hooks.processEvents) hooks.processEvents();
+        if (const std::string ended = WhyEnded(child, watch, hooks); !ended.empty()) {
+            why = ended;
+            return false;
+        }
     }
     std::string more;
     const int code = child.WaitForExit(&chunk, &more);
@@ -286,10 +312,14 @@ std::string ReplaceWithCompressedTar(const std::string& archive, const std::stri
         return "no file can be written beside it: " + why;
     const TarStream stream = TarStreamOf(archive);
     platform::TemporaryBeside temporary(archive);
-    std::string errors;
-    const int code =
-        RunIntoFile(TarStreamCompressWords(stream, tools, tar), temporary.Path(), errors, hooks);
+    std::string errors, ended;
+    const int code = RunIntoFile(TarStreamCompressWords(stream, tools, tar), temporary.Path(),
+                                 errors, ended, hooks);
+    if (!ended.empty()) return ended;
     if (code != 0) {
+        // A tool that failed for want of room says little of it: the disk is named.
+        if (std::string noRoom = platform::WhyNoRewriteBeside(archive); !noRoom.empty())
+            return noRoom;
         std::string why = "its " + TarStreamName(stream) + " stream could not be written (code " +
                           std::to_string(code) + ")";
         if (!Trimmed(errors).empty()) why += ": " + Trimmed(errors);

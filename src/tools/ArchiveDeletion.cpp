@@ -50,20 +50,31 @@ int DeleteMarkedEntries(DeletionContext& context, const extract::ExtractInputs& 
     if (extract::Build7zExtractCommand(inputs, "delete", "selected", false, built) != 0) return -1;
     const platform::ArchiveWriter writer(inputs.archive);
     if (!MayRewriteArchive(writer, context.dialogs, false)) return -1;
+    if (!ArchiveStillThere(inputs.archive, context.dialogs)) return -1;
     run.stdinText.text = built.ArchiverStdinText;
     run.stdinText.sendOnce = false;
     // 7z rewrites the archive through "<archive>.tmp" beside it.
     platform::ArchiverTemporary temporary(
         inputs.archive,
         extract::SevenZipWholeCheck(ResolveSevenZip(inputs.tools).path, built.ArchiverStdinText));
+    run.writesInto = inputs.archive.substr(0, inputs.archive.rfind('/') + 1);
     int code = listing::RunListing(run, built.Cmd, "delete");
+    run.writesInto.clear();
     const platform::TemporaryEnd replaced = temporary.End(code);
     if (const std::string told = extract::ReplacedArchiveText(replaced); !told.empty()) {
         context.dialogs.ShowWarningMessage(told);
         // The archive holds the whole of what the run wrote: the entries are deleted.
         if (replaced.outcome == platform::TemporaryOutcome::NamedBack) code = 0;
     }
-    if (code != 0 && !editNonCanonical)
+    if (code == 0) return code;
+    // What stood in the tool's way, where its folder tells, rather than a guess.
+    const std::string shown = context.listingState
+                                  ? listing::ShownLocation(*context.listingState, inputs.archive)
+                                  : inputs.archive;
+    if (const std::string why = WhyArchiveChangeFailed(shown, inputs.archive, run.stalled);
+        !why.empty())
+        context.dialogs.ShowErrorMessage(why);
+    else if (!editNonCanonical)
         context.dialogs.ShowWarningMessage(DeletionText(context, 848));
     return code;
 }
