@@ -26,8 +26,12 @@ namespace {
 
 namespace fs = std::filesystem;
 
-constexpr const char* kDelete = "waitfor ListViewBrowser[0]=a.txt; click ListViewBrowser[0]; "
-                                "click pmdelfromarchive; waitfor FormDlg/byes; click FormDlg/byes";
+// The delete of a.txt inside the archive called name, once its TAR is open, up to the Yes.
+std::string DeleteSteps(const std::string& name) {
+    return "waitfor Formkivch=" + name +
+           " | .tar; waitfor ListViewBrowser[0]=a.txt; click ListViewBrowser[0]; "
+           "click pmdelfromarchive; waitfor FormDlg/byes; click FormDlg/byes";
+}
 
 class ChangeEnds : public ::testing::Test {
 protected:
@@ -126,7 +130,7 @@ TEST_P(CloseAtOnce, LeavesTheArchiveWholeWithOrWithoutTheChange) {
     for (int run = 0; run < 20; ++run) {
         Make(archive, form.filter);
         const std::string delay = run == 0 ? "" : "; wait " + std::to_string(run * 40);
-        const app_test::ProgramEnd ended = Run(archive, std::string(kDelete) + delay + "; close");
+        const app_test::ProgramEnd ended = Run(archive, DeleteSteps(form.name) + delay + "; close");
         ExpectWholeWithOrWithout(ended, Entries(archive, form.filter),
                                  "run " + std::to_string(run) + ": ");
         if (HasFailure()) break;
@@ -150,7 +154,7 @@ TEST_P(CloseDuringWriteBack, WaitsForTheArchiveToHoldTheChange) {
         Make(archive, form.filter);
         const app_test::ProgramEnd ended =
             Run(archive,
-                std::string(kDelete) + "; waitfor Formkivch=Writing " + form.name + "...; close");
+                DeleteSteps(form.name) + "; waitfor Formkivch=Writing " + form.name + "...; close");
         const std::set<std::string> now = Entries(archive, form.filter);
         ExpectWholeWithOrWithout(ended, now, "run " + std::to_string(run) + ": ");
         EXPECT_EQ(now, (std::set<std::string>{"b.txt", "big.bin"})) << ended.errors;
@@ -189,8 +193,8 @@ TEST_F(ChangeEnds, AWriteBackOntoAFullDiskEndsSaidAndLeavesNoTool) {
     const std::string before = testing_support::ReadWholeFile(archive);
     disk.FillLeaving(2 << 20);
     const auto start = std::chrono::steady_clock::now();
-    const app_test::ProgramEnd ended =
-        Run(archive, std::string(kDelete) + "; waitfor FormDlg/bok; click FormDlg/bok; close", 90);
+    const app_test::ProgramEnd ended = Run(
+        archive, DeleteSteps("t.tar.bz2") + "; waitfor FormDlg/bok; click FormDlg/bok; close", 90);
     EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(60));
     EXPECT_TRUE(ended.byItself) << ended.errors;
     EXPECT_EQ(ended.code, 2) << ended.errors;
@@ -218,7 +222,7 @@ TEST_F(ChangeEnds, ACacheTooSmallForTheNewTarIsSaid) {
     const std::string archive = Make(w + "t.tar.gz", "gzip");
     const std::string before = testing_support::ReadWholeFile(archive);
     const app_test::ProgramEnd ended =
-        Run(archive, std::string(kDelete) + "; waitfor FormDlg/bok; click FormDlg/bok; close");
+        Run(archive, DeleteSteps("t.tar.gz") + "; waitfor FormDlg/bok; click FormDlg/bok; close");
     EXPECT_TRUE(ended.byItself) << ended.errors;
     EXPECT_EQ(ended.code, 2) << ended.errors;
     EXPECT_NE(ended.errors.find("The archive was not changed: the disk of " + cache.path()),
