@@ -4,6 +4,7 @@
 #include "platform/FileSystem.h"
 #include "platform/FileTransfer.h"
 #include "platform/KeptArchiveMode.h"
+#include "platform/NoRoomWatch.h"
 #include "platform/PathParts.h"
 #include "platform/TemporaryBeside.h"
 #include "util/ArchiveTypes.h"
@@ -115,25 +116,44 @@ std::string Trimmed(std::string text) {
     return start == std::string::npos ? std::string() : text.substr(start);
 }
 
+constexpr const char* kStoppedWords = "it was stopped before it was done";
+
+// Why a running tool must end now: the user's stop, or its watch's stall; empty while it may go
+// on. The tool is ended then (TERM, KILL after a grace time).
+std::string WhyEnded(platform::ChildProcess& child, platform::NoRoomWatch& watch,
+                     const TarStreamRewriteHooks& hooks) {
+    std::string why;
+    if (hooks.stopRequested && hooks.stopRequested())
+        why = kStoppedWords;
+    else if (const platform::ToolStall stall = watch.Look(); stall != platform::ToolStall::None)
+        why = platform::ToolStallWords(watch, stall);
+    if (!why.empty()) child.Terminate();
+    return why;
+}
+
 // Runs words to their end with standard output into the new file output; the exit code, and the
-// end of what the tool said in errors.
+// end of what the tool said in errors. ended: why it was ended before its end (else empty).
 int RunIntoFile(const std::vector<std::string>& words, const std::string& output,
-                std::string& errors, const TarStreamRewriteHooks& hooks) {
+                std::string& errors, std::string& ended, const TarStreamRewriteHooks& hooks) {
     platform::ChildProcess child;
     child.executable = words.front();
     child.parameters.assign(words.begin() + 1, words.end());
     child.output = platform::OutputMode::CaptureSeparately;
     child.outputFile = output;
+    child.endsWithProgram = true;
     if (!child.Start()) {
         errors = child.StartError();
         return child.ExitCode();
     }
+    platform::NoRoomWatch watch(child.Pid(), platform::PathBeforeDelimiter(output));
     while (child.Running()) {
         child.WaitForEnd(50);
         std::string more;
         child.ReadAvailableErrors(more);
         KeepTail(errors, more);
         if (hooks.processEvents) hooks.processEvents();
+        ended = WhyEnded(child, watch, hooks);
+        if (!ended.empty()) break;
     }
     std::string rest, more;
     const int code = child.WaitForExit(&rest, &more);
@@ -166,6 +186,7 @@ bool ExpandsTo(const std::vector<std::string>& words, const std::string& expecte
     child.executable = words.front();
     child.parameters.assign(words.begin() + 1, words.end());
     child.output = platform::OutputMode::CaptureSeparately;
+    child.endsWithProgram = true;
     if (!child.Start()) {
         why = child.StartError();
         return false;
@@ -189,6 +210,8 @@ bool ExpandsTo(const std::vector<std::string>& words, const std::string& expecte
     std::mutex mutex;
     std::condition_variable ended;
     bool done = false;
+    platform::NoRoomWatch watch(child.Pid(), {});
+    std::string stopped;
     std::thread reader([&] {
         while (child.Running()) {
             child.WaitForOutput(50);
@@ -210,12 +233,18 @@ bool ExpandsTo(const std::vector<std::string>& words, const std::string& expecte
     });
     for (std::unique_lock<std::mutex> lock(mutex); !done;) {
         ended.wait_for(lock, std::chrono::milliseconds(20));
-        if (done || !hooks.processEvents) continue;
+        if (done) continue;
         lock.unlock();
-        hooks.processEvents();
+        if (hooks.processEvents) hooks.processEvents();
+        // A stop, a full disk or a stalled tool ends it; the reader then sees it end.
+        if (stopped.empty()) stopped = WhyEnded(child, watch, hooks);
         lock.lock();
     }
     reader.join();
+    if (!stopped.empty()) {
+        why = stopped;
+        return false;
+    }
     char extra = 0;
     if (same && ReadUpTo(file.get(), &extra, 1) != 0) same = false;
     if (same && code == 0) return true;
@@ -305,10 +334,14 @@ std::string ReplaceWithCompressedTar(const std::string& archive, const std::stri
         return "no file can be written beside it: " + why;
     const TarStream stream = TarStreamOf(archive);
     platform::TemporaryBeside temporary(archive);
-    std::string errors;
-    const int code =
-        RunIntoFile(TarStreamCompressWords(stream, tools, tar), temporary.Path(), errors, hooks);
+    std::string errors, ended;
+    const int code = RunIntoFile(TarStreamCompressWords(stream, tools, tar), temporary.Path(),
+                                 errors, ended, hooks);
+    if (!ended.empty()) return ended;
     if (code != 0) {
+        // A tool that failed for want of room says little of it: the disk is named.
+        if (std::string noRoom = platform::WhyNoRewriteBeside(archive); !noRoom.empty())
+            return noRoom;
         std::string why = "its " + TarStreamName(stream) + " stream could not be written (code " +
                           std::to_string(code) + ")";
         if (!Trimmed(errors).empty()) why += ": " + Trimmed(errors);

@@ -47,6 +47,8 @@ std::vector<std::string> TarStreamExpandWords(TarStream stream, const ToolLocati
 struct TarStreamRewriteHooks {
     // Called while a tool runs (the window stays live).
     std::function<void()> processEvents;
+    // True once the user asked to stop: the tool is ended and the archive left as it was.
+    std::function<bool()> stopRequested;
 };
 
 // Compresses tar (an absolute path) as archive's stream into a temporary beside archive, checks
@@ -54,7 +56,8 @@ struct TarStreamRewriteHooks {
 // it archive's permissions, and puts it in archive's place in one rename. archiveState: what
 // ArchiveStateText said of archive when tar was taken from it; an archive written since by anyone
 // else is left as it is. Returns why archive was not replaced, in words for the user; empty when
-// it was. Whatever fails, the archive is left as it was and the temporary goes.
+// it was. Whatever fails, the archive is left as it was and the temporary goes. Each tool is
+// watched: one stalled (on a full disk, or doing nothing) is ended, and said.
 std::string ReplaceWithCompressedTar(const std::string& archive, const std::string& tar,
                                      const std::string& archiveState, const ToolLocations& tools,
                                      const TarStreamRewriteHooks& hooks);

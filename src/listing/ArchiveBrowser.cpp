@@ -211,6 +211,8 @@ bool ArchiveBrowser::WipePreviewFolder(const std::string& folder) {
     if (wiped.size() > 1 && wiped.back() == '/') wiped.pop_back();
     // Edits its archive did not take stay for a later start to name.
     if (PreviewFolderLeft(wiped)) return false;
+    // Nor is the stage a change still works in.
+    if (WorkItemMarkedInUse(wiped)) return false;
     RemovePreviewNote(wiped);
     std::string command = ResolveKiv(tools).command + " WIPE NONE " + QuoteForCommandLine(wiped);
     if (IsUnsafeCommandLine(command, run_.processOptions.metacharacterMode) != 0) {

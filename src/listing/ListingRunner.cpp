@@ -6,6 +6,7 @@
 #include "listing/SharedListing.h"
 #include "platform/ChildProcess.h"
 #include "platform/CommandWords.h"
+#include "platform/NoRoomWatch.h"
 #include "util/CommandLineSafety.h"
 #include "util/PathTextHelpers.h"
 
@@ -170,6 +171,9 @@ void CollectOutput(platform::ChildProcess& child, OutputSink* sink, uint64_t cap
 // passes on a stop request.
 void RunBesideEvents(ListingRunner& run, std::atomic<bool>& stop,
                      const std::function<void()>& work) {
+    std::optional<platform::NoRoomWatch> watch;
+    if (!run.writesInto.empty() && run.lastProcessId > 0)
+        watch.emplace(run.lastProcessId, run.writesInto);
     std::mutex mutex;
     std::condition_variable finished;
     bool done = false;
@@ -184,6 +188,12 @@ void RunBesideEvents(ListingRunner& run, std::atomic<bool>& stop,
         lock.unlock();
         if (run.hooks.processEvents) run.hooks.processEvents();
         if (run.hooks.stopRequested && run.hooks.stopRequested()) stop.store(true);
+        if (watch && run.stalled.empty())
+            if (const platform::ToolStall stall = watch->Look();
+                stall != platform::ToolStall::None) {
+                run.stalled = platform::ToolStallWords(*watch, stall);
+                stop.store(true);
+            }
         lock.lock();
         finished.wait_for(lock, std::chrono::milliseconds(run.hooks.processEvents ? 5 : 50),
                           [&] { return done; });
@@ -255,6 +265,7 @@ int RunListing(ListingRunner& run, const std::string& commandLine, const std::st
     run.outputBytes = 0;
     run.lastArguments.clear();
     run.lastProcessId = -1;
+    run.stalled.clear();
     run.notStartedProgram.clear();
     run.notStartedReason.clear();
     if (IsUnsafeCommandLine(commandLine, run.processOptions.metacharacterMode) != 0) {
@@ -275,6 +286,8 @@ int RunListing(ListingRunner& run, const std::string& commandLine, const std::st
     platform::ChildProcess child;
     child.output = pipes ? platform::OutputMode::CaptureSeparately : platform::OutputMode::Inherit;
     child.inputPipe = pipes;
+    // A tool that changes an archive ends with the program, whatever ends it.
+    child.endsWithProgram = !run.writesInto.empty();
     if (mode == "silent") run.state.preScanEntryCount = 0;
     uint64_t cap = ListingOutputCap(run.settings.speedOptimization);
 
@@ -458,11 +471,14 @@ int RunAndCapture(ListingRunner& run, const std::string& commandLine) {
     platform::ChildProcess child;
     child.output = pipes ? platform::OutputMode::CaptureSeparately : platform::OutputMode::Inherit;
     child.inputPipe = pipes;
+    child.endsWithProgram = !run.writesInto.empty();
     if (LaunchProcess(child, commandLine, run.processOptions) != 0) {
         run.lastArguments = child.Arguments();
         return platform::kExitCannotStart;
     }
     run.lastArguments = child.Arguments();
+    run.lastProcessId = child.Pid();
+    run.stalled.clear();
     if (pipes) SendStdin(run, child);
     std::atomic<bool> stop{false};
     WorkerResult result;

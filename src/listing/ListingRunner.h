@@ -128,6 +128,10 @@ struct ListingRunner {
     bool aborted = false;     // the last run was stopped (output cap or stop request)
     uint64_t outputBytes = 0; // what the last run read of the tool's standard output
     int lastProcessId = -1;   // the process (and group) of the last child started
+    // A run that changes an archive: the folder its tool writes in. The tool is watched and
+    // ended when it stalls there (its disk full, or doing nothing); stalled then says why.
+    std::string writesInto;
+    std::string stalled;
 };
 
 // Runs a list command in a mode ("browse", "flat", "silent", "list", or the run-only modes

@@ -20,6 +20,7 @@
 #include <pthread.h>
 #include <sched.h>
 #include <spawn.h>
+#include <sys/prctl.h>
 #include <sys/stat.h>
 #include <sys/syscall.h>
 #include <sys/wait.h>
@@ -172,7 +173,8 @@ namespace {
 // into a closed pipe ends), and the process group given (0: a group of its own).
 struct SpawnAttributes {
     posix_spawnattr_t value;
-    explicit SpawnAttributes(pid_t group) {
+    pid_t group;
+    explicit SpawnAttributes(pid_t group) : group(group) {
         posix_spawnattr_init(&value);
         sigset_t noSignals, defaultSignals;
         sigemptyset(&noSignals);
@@ -187,26 +189,139 @@ struct SpawnAttributes {
     ~SpawnAttributes() { posix_spawnattr_destroy(&value); }
 };
 
+// What is done to the child's descriptors and folder before its program runs, for posix_spawn
+// and, step by step, for a start that ends with the program.
 struct SpawnActions {
+    struct Step {
+        enum class Kind {
+            Dup2,
+            Open,
+            Chdir
+        } kind;
+        int fd = -1;
+        int target = -1;
+        std::string path;
+        int flags = 0;
+        mode_t mode = 0;
+    };
     posix_spawn_file_actions_t value;
+    std::vector<Step> steps;
     SpawnActions() { posix_spawn_file_actions_init(&value); }
     ~SpawnActions() { posix_spawn_file_actions_destroy(&value); }
+    void Dup2(int fd, int target) {
+        posix_spawn_file_actions_adddup2(&value, fd, target);
+        steps.push_back({Step::Kind::Dup2, fd, target, {}, 0, 0});
+    }
+    void Open(int target, const char* path, int flags, mode_t mode) {
+        posix_spawn_file_actions_addopen(&value, target, path, flags, mode);
+        steps.push_back({Step::Kind::Open, -1, target, path, flags, mode});
+    }
+    void Chdir(const char* path) {
+        posix_spawn_file_actions_addchdir_np(&value, path);
+        steps.push_back({Step::Kind::Chdir, -1, -1, path, 0, 0});
+    }
 };
+
+// In the child of a fork, before its program runs: the steps of actions, as posix_spawn takes
+// them. Only calls a forked child of a threaded program may make. 0 or the error number.
+int ApplyInChild(const SpawnActions& actions) {
+    for (const SpawnActions::Step& step : actions.steps) {
+        switch (step.kind) {
+        case SpawnActions::Step::Kind::Dup2:
+            // The same number: kept open across the program's start.
+            if (step.fd == step.target ? ::fcntl(step.fd, F_SETFD, 0) != 0
+                                       : ::dup2(step.fd, step.target) < 0)
+                return errno;
+            break;
+        case SpawnActions::Step::Kind::Open: {
+            const int fd = ::open(step.path.c_str(), step.flags, step.mode);
+            if (fd < 0) return errno;
+            if (fd != step.target) {
+                if (::dup2(fd, step.target) < 0) return errno;
+                ::close(fd);
+            }
+            break;
+        }
+        case SpawnActions::Step::Kind::Chdir:
+            if (::chdir(step.path.c_str()) != 0) return errno;
+            break;
+        }
+    }
+    return 0;
+}
+
+// Starts program as posix_spawn does, the system asked to kill it once the thread that starts
+// it (the program's main thread) ends: killed or not, the program leaves no such tool behind.
+int SpawnEndingWithParent(pid_t& pid, const std::string& program, const SpawnActions& actions,
+                          pid_t group, char* const* argv, char* const* envp, int mask) {
+    int report[2];
+    if (::pipe2(report, O_CLOEXEC) != 0) return errno;
+    const pid_t parent = ::getpid();
+    const pid_t child = ::fork();
+    if (child < 0) {
+        const int error = errno;
+        ::close(report[0]);
+        ::close(report[1]);
+        return error;
+    }
+    if (child == 0) {
+        int error = 0;
+        sigset_t none;
+        sigemptyset(&none);
+        struct sigaction standard {};
+        standard.sa_handler = SIG_DFL;
+        if (::setpgid(0, group) != 0 || ::prctl(PR_SET_PDEATHSIG, SIGKILL) != 0)
+            error = errno;
+        else if (::getppid() != parent) // the program ended before the request was made
+            error = ECHILD;
+        else if (::sigprocmask(SIG_SETMASK, &none, nullptr) != 0 ||
+                 ::sigaction(SIGPIPE, &standard, nullptr) != 0)
+            error = errno;
+        if (error == 0 && mask >= 0) ::umask(mode_t(mask));
+        if (error == 0) error = ApplyInChild(actions);
+        if (error == 0) {
+            ::execve(program.c_str(), argv, envp);
+            error = errno;
+        }
+        (void)!::write(report[1], &error, sizeof error);
+        ::_exit(kExitCannotStart);
+    }
+    ::close(report[1]);
+    int error = 0;
+    ssize_t got;
+    do {
+        got = ::read(report[0], &error, sizeof error);
+    } while (got < 0 && errno == EINTR);
+    ::close(report[0]);
+    if (got == ssize_t(sizeof error)) {
+        int status = 0;
+        while (::waitpid(child, &status, 0) < 0 && errno == EINTR) {
+        }
+        return error;
+    }
+    pid = child;
+    return 0;
+}
 
 int Spawn(pid_t& pid, const std::string& program, const SpawnActions& actions,
           const SpawnAttributes& attributes, std::vector<std::string> arguments,
-          std::vector<std::string> environment) {
+          std::vector<std::string> environment, bool endsWithParent, int mask) {
     std::vector<char*> argv = PointerList(arguments);
     std::vector<char*> envp = PointerList(environment);
+    if (endsWithParent)
+        return SpawnEndingWithParent(pid, program, actions, attributes.group, argv.data(),
+                                     envp.data(), mask);
     return ::posix_spawn(&pid, program.c_str(), &actions.value, &attributes.value, argv.data(),
                          envp.data());
 }
 
 // Spawns with the umask given (-1: the program's own). The umask is one of a thread's file-system
 // attributes: a thread of its own that stops sharing them with the program takes it, so no other
-// thread's new file is touched, and the child inherits it from that thread.
-int SpawnMasked(int mask, const std::function<int()>& spawn) {
-    if (mask < 0) return spawn();
+// thread's new file is touched, and the child inherits it from that thread. A child that ends
+// with the thread starting it cannot start from such a thread: its forked child sets the umask
+// itself (spawn's argument), from the program's main thread.
+int SpawnMasked(int mask, bool endsWithParent, const std::function<int(int)>& spawn) {
+    if (mask < 0 || endsWithParent) return spawn(mask);
     int error = 0;
     std::thread([&] {
         if (::unshare(CLONE_FS) != 0) {
@@ -214,7 +329,7 @@ int SpawnMasked(int mask, const std::function<int()>& spawn) {
             return;
         }
         ::umask(mode_t(mask));
-        error = spawn();
+        error = spawn(-1);
     }).join();
     return error;
 }
@@ -292,10 +407,9 @@ bool ChildProcess::Start() {
     // Standard input of a stage: the given pipe end, else /dev/null.
     auto addInput = [this](SpawnActions& actions, int fd) {
         if (fd >= 0)
-            posix_spawn_file_actions_adddup2(&actions.value, fd, STDIN_FILENO);
+            actions.Dup2(fd, STDIN_FILENO);
         else if (!inheritInput)
-            posix_spawn_file_actions_addopen(&actions.value, STDIN_FILENO, "/dev/null", O_RDONLY,
-                                             0);
+            actions.Open(STDIN_FILENO, "/dev/null", O_RDONLY, 0);
     };
     // A tool holds the locks of the runs under way from its first moment, so that it is known
     // to be at work even when this program ends before the tool has done.
@@ -304,7 +418,7 @@ bool ChildProcess::Start() {
     const auto inheritLocks = [&locks](SpawnActions& actions) {
         if (!locks) return;
         for (int fd : locks->Fds())
-            posix_spawn_file_actions_adddup2(&actions.value, fd, fd); // the same number: kept
+            actions.Dup2(fd, fd); // the same number: kept
     };
     SpawnActions actions;
     inheritLocks(actions);
@@ -313,27 +427,26 @@ bool ChildProcess::Start() {
     case OutputMode::Inherit:
         break;
     case OutputMode::Discard:
-        posix_spawn_file_actions_addopen(&actions.value, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
-        posix_spawn_file_actions_adddup2(&actions.value, STDOUT_FILENO, STDERR_FILENO);
+        actions.Open(STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
+        actions.Dup2(STDOUT_FILENO, STDERR_FILENO);
         break;
     case OutputMode::CaptureMerged:
-        posix_spawn_file_actions_adddup2(&actions.value, outPipe[1], STDOUT_FILENO);
-        posix_spawn_file_actions_adddup2(&actions.value, outPipe[1], STDERR_FILENO);
+        actions.Dup2(outPipe[1], STDOUT_FILENO);
+        actions.Dup2(outPipe[1], STDERR_FILENO);
         break;
     case OutputMode::CaptureSeparately:
-        posix_spawn_file_actions_adddup2(&actions.value, outPipe[1], STDOUT_FILENO);
-        posix_spawn_file_actions_adddup2(&actions.value, errPipe[1], STDERR_FILENO);
+        actions.Dup2(outPipe[1], STDOUT_FILENO);
+        actions.Dup2(errPipe[1], STDERR_FILENO);
         break;
     }
-    if (outputFileFd >= 0)
-        posix_spawn_file_actions_adddup2(&actions.value, outputFileFd, STDOUT_FILENO);
-    if (!workingFolder.empty())
-        posix_spawn_file_actions_addchdir_np(&actions.value, workingFolder.c_str());
+    if (outputFileFd >= 0) actions.Dup2(outputFileFd, STDOUT_FILENO);
+    if (!workingFolder.empty()) actions.Chdir(workingFolder.c_str());
 
     const std::vector<std::string> environment = ChildEnvironment(extraEnvironment);
     pid_t pid = -1;
-    int error = SpawnMasked(ToolMaskOf(arguments_), [&] {
-        return Spawn(pid, program, actions, SpawnAttributes(0), arguments_, environment);
+    int error = SpawnMasked(ToolMaskOf(arguments_), endsWithProgram, [&](int childMask) {
+        return Spawn(pid, program, actions, SpawnAttributes(0), arguments_, environment,
+                     endsWithProgram, childMask);
     });
 
     pid_t feederPid = -1;
@@ -342,18 +455,15 @@ bool ChildProcess::Start() {
         SpawnActions feederActions;
         inheritLocks(feederActions);
         addInput(feederActions, inPipe[0]);
-        posix_spawn_file_actions_adddup2(&feederActions.value, copied ? feedPipe[1] : stagePipe[1],
-                                         STDOUT_FILENO);
+        feederActions.Dup2(copied ? feedPipe[1] : stagePipe[1], STDOUT_FILENO);
         if (output == OutputMode::Discard)
-            posix_spawn_file_actions_addopen(&feederActions.value, STDERR_FILENO, "/dev/null",
-                                             O_WRONLY, 0);
+            feederActions.Open(STDERR_FILENO, "/dev/null", O_WRONLY, 0);
         else if (capture)
-            posix_spawn_file_actions_adddup2(&feederActions.value, outPipe[1], STDERR_FILENO);
-        if (!workingFolder.empty())
-            posix_spawn_file_actions_addchdir_np(&feederActions.value, workingFolder.c_str());
-        error = SpawnMasked(ToolMaskOf(feeder), [&] {
+            feederActions.Dup2(outPipe[1], STDERR_FILENO);
+        if (!workingFolder.empty()) feederActions.Chdir(workingFolder.c_str());
+        error = SpawnMasked(ToolMaskOf(feeder), endsWithProgram, [&](int childMask) {
             return Spawn(feederPid, feederProgram, feederActions, SpawnAttributes(pid), feeder,
-                         environment);
+                         environment, endsWithProgram, childMask);
         });
         if (error != 0) {
             // A pipe without its first stage is no run: the second one goes too.

@@ -72,6 +72,9 @@ public:
     // instance, a terminal): it keeps no run of this program's at work (see RunToolLocks.h),
     // as a tool does.
     bool outlivesProgram = false;
+    // A tool that must not outlive this program (one that changes an archive): the system kills
+    // it and its feeder when the thread that starts it ends, so start it from the main thread.
+    bool endsWithProgram = false;
 
     ChildProcess() = default;
     ChildProcess(const ChildProcess&) = delete;

@@ -47,6 +47,11 @@ std::string EntryPathOf(std::string path) {
 }
 
 // Nothing was deleted, and why.
+// The archive as the user knows it: a staged TAR by its compressed archive.
+std::string ShownArchive(const DeletionContext& context, const std::string& archive) {
+    return context.listingState ? listing::ShownLocation(*context.listingState, archive) : archive;
+}
+
 int Refused(DeletionContext& context, const std::string& archive, const std::string& why) {
     context.dialogs.ShowErrorMessage(archive + "\r\n\r\nNothing was deleted: " + why + ".");
     return 2;
@@ -68,6 +73,7 @@ int DeleteMarkedEntries(DeletionContext& context, const extract::ExtractInputs& 
     if (extract::Build7zExtractCommand(inputs, "delete", "selected", false, built) != 0) return -1;
     const platform::ArchiveWriter writer(inputs.archive);
     if (!MayRewriteArchive(writer, context.dialogs, false)) return -1;
+    if (!ArchiveStillThere(inputs.archive, context.dialogs)) return -1;
     const std::string sevenZip = ResolveSevenZip(inputs.tools).path;
     create::ArchiveChangeMade change;
     for (const extract::ListingEntry& entry : inputs.listing)
@@ -80,22 +86,39 @@ int DeleteMarkedEntries(DeletionContext& context, const extract::ExtractInputs& 
         if (run.hooks.beginBusy) run.hooks.beginBusy();
         const std::string why = checked.ChangeTar(change);
         if (run.hooks.endBusy) run.hooks.endBusy();
-        return why.empty() ? 0 : Refused(context, inputs.archive, why);
+        if (why.empty()) return 0;
+        const std::string shown = ShownArchive(context, inputs.archive);
+        // A full disk or a read-only folder is said as such rather than as the copy's failure.
+        if (const std::string room = WhyArchiveChangeFailed(shown, inputs.archive, {});
+            !room.empty()) {
+            context.dialogs.ShowErrorMessage(room);
+            return 2;
+        }
+        return Refused(context, shown, why);
     }
     run.stdinText.text = built.ArchiverStdinText;
     run.stdinText.sendOnce = false;
     // 7z rewrites the archive through "<archive>.tmp" beside it.
     platform::ArchiverTemporary temporary(
         inputs.archive, extract::SevenZipWholeCheck(sevenZip, built.ArchiverStdinText));
+    run.writesInto = inputs.archive.substr(0, inputs.archive.rfind('/') + 1);
     int code = listing::RunListing(run, built.Cmd, "delete");
+    run.writesInto.clear();
     const platform::TemporaryEnd replaced = temporary.End(code);
     if (const std::string told = extract::ReplacedArchiveText(replaced); !told.empty()) {
         context.dialogs.ShowWarningMessage(told);
         // The archive holds the whole of what the run wrote: the entries are deleted.
         if (replaced.outcome == platform::TemporaryOutcome::NamedBack) code = 0;
     }
-    if (code != 0 && !editNonCanonical)
-        context.dialogs.ShowWarningMessage(DeletionText(context, 848));
+    if (code != 0) {
+        // What stood in the tool's way, where its folder tells, rather than a guess.
+        const std::string shown = ShownArchive(context, inputs.archive);
+        if (const std::string why = WhyArchiveChangeFailed(shown, inputs.archive, run.stalled);
+            !why.empty())
+            context.dialogs.ShowErrorMessage(why);
+        else if (!editNonCanonical)
+            context.dialogs.ShowWarningMessage(DeletionText(context, 848));
+    }
     // Whatever the tool said: the archive holds the change exactly, or what it held.
     if (const std::string why = checked.Settle(change, code != 0); !why.empty()) {
         context.dialogs.ShowErrorMessage(inputs.archive + "\r\n\r\n" + why);

@@ -1,6 +1,8 @@
 #include "util/ArchiveRewriteCheck.h"
 
+#include "platform/FileSystem.h"
 #include "platform/LockFiles.h"
+#include "platform/NoRoomWatch.h"
 #include "platform/RunJournal.h"
 
 std::string LockProblemsText() {
@@ -34,4 +36,18 @@ bool MayRewriteArchive(const platform::ArchiveWriter& writer, MessageDialogs& di
                "): if the program is stopped while it rewrites " + writer.Archive() +
                ", a later start cannot put right what it leaves. Rewrite the archive anyway?") ==
            mrYes;
+}
+
+bool ArchiveStillThere(const std::string& archive, MessageDialogs& dialogs) {
+    if (platform::IsRegularFile(archive)) return true;
+    dialogs.ShowErrorMessage(archive +
+                             "\r\n\r\nThis archive is not there any more, so nothing was changed.");
+    return false;
+}
+
+std::string WhyArchiveChangeFailed(const std::string& shown, const std::string& archive,
+                                   const std::string& stalled) {
+    const std::string why = stalled.empty() ? platform::WhyNoRewriteBeside(archive) : stalled;
+    if (why.empty()) return {};
+    return shown + "\r\n\r\nThe archive was not changed: " + why + ".";
 }

@@ -17,3 +17,14 @@ bool MayRewriteArchive(const platform::ArchiveWriter& writer, MessageDialogs& di
 void SayLockProblems(MessageDialogs& dialogs);
 // Those words, one paragraph each; empty when there are none.
 std::string LockProblemsText();
+
+// Whether the archive a change of its entries goes into is there, a regular file; said as an
+// error when not (a tool handed a missing archive makes a new, empty one).
+bool ArchiveStillThere(const std::string& archive, MessageDialogs& dialogs);
+
+// Why a tool's change of archive failed, in words naming what stood in its way: the tool's
+// stall (stalled: the run's words for it), the archive's read-only folder, or its full disk;
+// empty when none of them tells. The words begin with shown, the archive as the user knows it
+// (a staged TAR's compressed archive).
+std::string WhyArchiveChangeFailed(const std::string& shown, const std::string& archive,
+                                   const std::string& stalled);

@@ -44,6 +44,13 @@ bool IsNote(const std::string& name) {
     return name.size() > ending && name.compare(name.size() - ending, ending, kNoteEnding) == 0;
 }
 
+// Inside a work item a change uses; the stage's own files never take this name.
+constexpr const char* kInUseMark = ".tsr-change-in-use";
+
+std::string InUseMarkOf(const std::string& item) {
+    return WithoutTrailingSeparators(item) + "/" + kInUseMark;
+}
+
 constexpr const char* kOpenState = "open";
 constexpr const char* kLeftState = "left";
 constexpr const char* kKeptState = "kept";
@@ -358,6 +365,24 @@ std::vector<std::string> FilesSavedSince(const std::string& folder, int64_t sinc
     return found;
 }
 
+WorkItemInUse::WorkItemInUse(const std::string& item) {
+    if (item.empty() || !IsRealFolder(WithoutTrailingSeparators(item))) return;
+    const std::string mark = InUseMarkOf(item);
+    const int fd = ::open(mark.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+    if (fd < 0) return; // a mark there already belongs to an outer change, which removes it
+    ::close(fd);
+    mark_ = mark;
+}
+
+WorkItemInUse::~WorkItemInUse() {
+    if (!mark_.empty()) ::unlink(mark_.c_str());
+}
+
+bool WorkItemMarkedInUse(const std::string& item) {
+    const std::optional<platform::ItemInfo> mark = platform::DescribeItem(InUseMarkOf(item));
+    return mark && mark->kind == platform::ItemKind::File;
+}
+
 WorkFolderSweep SweepWorkFolder(const std::string& workFolder) {
     WorkFolderSweep sweep;
     const std::string work = platform::WithTrailingSeparator(workFolder);
@@ -374,7 +399,7 @@ WorkFolderSweep SweepWorkFolder(const std::string& workFolder) {
         if (run.empty())
             removable = !others;
         else if (run == platform::OwnRunName())
-            removable = true;
+            removable = !WorkItemMarkedInUse(path);
         else
             removable = platform::InstanceState(run, work) == platform::LockState::Free;
         if (removable && IsNote(name)) {

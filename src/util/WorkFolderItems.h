@@ -95,6 +95,22 @@ struct LeftEdits {
     std::vector<std::string> files;
 };
 
+// A work folder item (a folder) that a change of an opened archive works in: no sweep or wipe
+// removes it while the object lives, whatever closes meanwhile. The mark is a file inside it,
+// named as no staged file is; an ended instance's mark keeps nothing.
+class WorkItemInUse {
+public:
+    explicit WorkItemInUse(const std::string& item);
+    ~WorkItemInUse();
+    WorkItemInUse(const WorkItemInUse&) = delete;
+    WorkItemInUse& operator=(const WorkItemInUse&) = delete;
+
+private:
+    std::string mark_;
+};
+// Whether a change marks item (a folder, with or without a trailing separator) as in use.
+bool WorkItemMarkedInUse(const std::string& item);
+
 // What a close does with the items of a work folder (with a trailing separator): the paths to
 // remove, and the edited previews of ended instances, kept for a start to name.
 struct WorkFolderSweep {

@@ -1,16 +1,16 @@
 #include "app/filetools/CommentCommands.h"
 
 #include "app/filetools/ArchiveChecks.h"
+#include "app/frame/MainWindow.h"
 #include "app/jobpages/ArchivePasswords.h"
 #include "app/start/OneShotRuns.h"
-#include "app/frame/MainWindow.h"
 #include "extract/RepairCommands.h"
 #include "listing/ArchiveComments.h"
 #include "util/UnitComment.h"
 
 #include <QPlainTextEdit>
-#include <filesystem>
 #include <fcntl.h>
+#include <filesystem>
 #include <unistd.h>
 
 namespace {

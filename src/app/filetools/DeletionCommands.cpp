@@ -170,7 +170,7 @@ void DeleteMarkedArchiveEntries(TFormKivch& form, DeletionContext& context, int 
     run.hooks.showWarning = in.hooks.showWarning;
     const int code = arc ? DeleteMarkedArcEntries(context, in, run)
                          : DeleteMarkedEntries(context, in, run, in.editNonCanonical);
-    if (code > 0 && state.exitCode == 0) state.exitCode = 2;
+    if (code != 0 && state.exitCode == 0) state.exitCode = 2;
     // A staged TAR's change goes on to its compressed archive; the list shows what that holds.
     const bool written = change.Finish();
     if (code == 0 || !written) OpenArchiveOrFolder(state, form.browserView->Location());

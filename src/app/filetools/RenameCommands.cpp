@@ -585,6 +585,8 @@ int RenameInArchive(TFormKivch& form, const std::string& archive, const std::str
             in.rarPath ? "" : in.archive,
             extract::SevenZipWholeCheck(ResolveSevenZip(in.tools).path, plan.stdinText));
         run.stdinText = {plan.stdinText, in.rarPath};
+        if (!ArchiveStillThere(archive, *form.windows.FormDlg)) return -1;
+        run.writesInto = PathBeforeDelimiter(archive);
         int code = listing::RunAndCapture(run, cmd);
         run.stdinText.text.assign(run.stdinText.text.size(), '\0');
         const platform::TemporaryEnd replaced = temporary.End(code);
@@ -599,7 +601,16 @@ int RenameInArchive(TFormKivch& form, const std::string& archive, const std::str
     if (!plan.deleteCmd.empty()) code = runOne(plan.deleteCmd);
     if (code == 0) code = runOne(plan.renameCmd);
     plan.stdinText.assign(plan.stdinText.size(), '\0');
-    if (code != 0) form.windows.FormDlg->ShowWarningMessage(Text(form, kTextUpdateFailed));
+    if (code != 0) {
+        if (state.exitCode == 0) state.exitCode = 2;
+        // What stood in the tool's way, where its folder tells, rather than a guess.
+        const std::string shown = listing::ShownLocation(state.listingState, archive);
+        if (const std::string why = WhyArchiveChangeFailed(shown, archive, run.stalled);
+            !why.empty())
+            form.windows.FormDlg->ShowErrorMessage(why);
+        else
+            form.windows.FormDlg->ShowWarningMessage(Text(form, kTextUpdateFailed));
+    }
     // Whatever the tool said: the archive holds the change exactly, or what it held.
     if (const std::string settled = checked.Settle(change, code != 0); !settled.empty()) {
         failed(archive + "\r\n\r\n" + settled);

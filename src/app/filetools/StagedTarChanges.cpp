@@ -4,7 +4,9 @@
 #include "app/frame/BrowserView.h"
 #include "app/frame/MainWindow.h"
 #include "app/frame/MainWindowAccess.h"
+#include "app/jobpages/TaskLaunch.h"
 #include "create/TarStreamRewrite.h"
+#include "extract/StagedTar.h"
 #include "platform/FileSystem.h"
 #include "platform/FileTransfer.h"
 #include "platform/PathParts.h"
@@ -19,7 +21,11 @@
 
 #include <QApplication>
 #include <QMenuBar>
+#include <QPointer>
+#include <QTimer>
+#include <QToolButton>
 #include <unistd.h>
+#include <vector>
 
 namespace {
 
@@ -34,6 +40,26 @@ ToolLocations ToolsOf(const AppState& state) {
 
 void MarkFailed(AppState& state) {
     if (state.exitCode == 0) state.exitCode = 2;
+}
+
+// Disables what body holds but kept (and the panels that hold it); what it disabled.
+std::vector<QWidget*> DisableAllBut(QWidget* body, QWidget* kept) {
+    std::vector<QWidget*> disabled;
+    if (!body) return disabled;
+    const auto disable = [&disabled](QWidget* widget) {
+        if (!widget->isEnabled()) return;
+        widget->setEnabled(false);
+        disabled.push_back(widget);
+    };
+    if (!kept || !body->isAncestorOf(kept)) {
+        disable(body);
+        return disabled;
+    }
+    for (QWidget* on = kept; on != body; on = on->parentWidget())
+        for (QWidget* sibling :
+             on->parentWidget()->findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
+            if (sibling != on) disable(sibling);
+    return disabled;
 }
 
 } // namespace
@@ -96,10 +122,29 @@ OpenArchiveChange::~OpenArchiveChange() {
     if (!origin_.empty() && !written_ && create::ArchiveStateText(stage_) != stageStateBefore_)
         PutStageBack();
     DropBackup();
+    stageInUse_.reset();
+    PageState& pages = form_.state.pages;
+    if (!begun_ || --pages.ArchiveChangesRunning > 0 || !pages.CloseAfterChanges) return;
+    // The close asked for while the change ran, now that it has ended.
+    pages.CloseAfterChanges = false;
+    QPointer<TFormKivch> window(&form_);
+    QTimer::singleShot(0, &form_, [window] {
+        if (window && window->close()) QuitWhenNoWindowShows();
+    });
 }
 
 bool OpenArchiveChange::Begin() {
+    // From here a close of the window waits for the change's end.
+    if (!std::exchange(begun_, true)) ++form_.state.pages.ArchiveChangesRunning;
     stage_ = form_.browserView->Location();
+    if (!form_.state.flags.MainWindowActive) {
+        // Closed while the question was open: its close has let go of what the change needs.
+        MarkFailed(form_.state);
+        form_.windows.FormDlg->ShowErrorMessage(
+            listing::ShownLocation(form_.state.listingState, stage_) +
+            "\r\n\r\nThe window was closed before the change began, so nothing was changed.");
+        return false;
+    }
     const std::string origin = CompressedTarOfStage(form_.state, stage_);
     if (!OpenArchiveTakesChanges(form_)) return false;
     // The archive's one writer, from before the first step until it holds the change, whatever
@@ -114,6 +159,7 @@ bool OpenArchiveChange::Begin() {
     // An archive reached through a link changes at its target; the link stays.
     origin_ = platform::FileBehindLinks(origin);
     stageStateBefore_ = create::ArchiveStateText(stage_);
+    stageInUse_ = std::make_unique<WorkItemInUse>(PathBeforeDelimiter(stage_));
     // The TAR's tools replace it with a new file: a second name keeps the TAR as the archive
     // holds it, to be put back should the change not reach the archive.
     backup_ =
@@ -132,25 +178,10 @@ std::string OpenArchiveChange::WriteBack() {
         DropBackup();
         return {};
     }
-    AppState& state = form_.state;
-    listing::ListingState& listing = state.listingState;
-    const QString caption = form_.windowTitle();
-    form_.setWindowTitle(QString::fromStdString("Writing " + NameAfterDelimiter(origin_) + "..."));
-    // The window stays live while the tools run, but starts no other change meanwhile.
-    QWidget* body = form_.centralWidget();
-    QMenuBar* menu = form_.menuBar();
-    const bool bodyEnabled = body && body->isEnabled();
-    const bool menuEnabled = menu && menu->isEnabled();
-    if (body) body->setEnabled(false);
-    if (menu) menu->setEnabled(false);
-    create::TarStreamRewriteHooks hooks;
-    hooks.processEvents = [] { QApplication::processEvents(); };
-    const std::string why = create::ReplaceWithCompressedTar(
-        origin_, stage_, listing.nestedShownState, ToolsOf(state), hooks);
-    if (body) body->setEnabled(bodyEnabled);
-    if (menu) menu->setEnabled(menuEnabled);
-    form_.setWindowTitle(caption);
+    std::string why = WhyStageIsNotTheChanged();
+    if (why.empty()) why = CompressBack();
     if (why.empty()) {
+        listing::ListingState& listing = form_.state.listingState;
         if (listing.nestedCopy == stage_)
             listing.nestedShownState = create::ArchiveStateText(origin_);
         DropBackup();
@@ -159,6 +190,43 @@ std::string OpenArchiveChange::WriteBack() {
     PutStageBack();
     return origin_ + "\r\n\r\nThe change was not written to this archive: " + why +
            ". The archive was left as it was.";
+}
+
+std::string OpenArchiveChange::WhyStageIsNotTheChanged() const {
+    // The tools replace the stage with a new file: the TAR it began from is still the backup's.
+    const bool beganHere =
+        backup_.empty() || create::ArchiveStateText(backup_) == stageStateBefore_;
+    if (platform::IsRegularFile(stage_) && extract::HoldsTarHeader(stage_) && beganHere) return {};
+    return "the copy of its TAR that took the change (" + stage_ +
+           ") is not the one the change began from any more, so it was not written";
+}
+
+std::string OpenArchiveChange::CompressBack() {
+    AppState& state = form_.state;
+    const QString caption = form_.windowTitle();
+    form_.setWindowTitle(QString::fromStdString("Writing " + NameAfterDelimiter(origin_) + "..."));
+    // The window stays live while the tools run, busy with its Stop, and starts no other change
+    // meanwhile.
+    QMenuBar* menu = form_.menuBar();
+    const bool menuEnabled = menu && menu->isEnabled();
+    if (menu) menu->setEnabled(false);
+    const std::vector<QWidget*> disabled =
+        DisableAllBut(form_.centralWidget(), form_.browser->ImageListSearch);
+    const bool wasBusy = state.browserView.InBusyState;
+    if (!wasBusy) form_.browserView->BeginBusy();
+    state.browserView.CancelScan = false;
+    create::TarStreamRewriteHooks hooks;
+    hooks.processEvents = [] { QApplication::processEvents(); };
+    hooks.stopRequested = [&state] { return state.browserView.CancelScan.load(); };
+    std::string why = create::ReplaceWithCompressedTar(
+        origin_, stage_, state.listingState.nestedShownState, ToolsOf(state), hooks);
+    if (!wasBusy) form_.browserView->EndBusy();
+    state.browserView.CancelScan = false;
+    for (QWidget* widget : disabled)
+        widget->setEnabled(true);
+    if (menu) menu->setEnabled(menuEnabled);
+    form_.setWindowTitle(caption);
+    return why;
 }
 
 bool OpenArchiveChange::Finish() {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/ArchiveWriterLock.h"
+#include "util/WorkFolderItems.h"
 
 #include <memory>
 #include <string>
@@ -35,8 +36,9 @@ bool OpenArchiveTakesChanges(TFormKivch& form);
 
 // One change of the archive the browser shows, from before its first step to after its last:
 // the archive's writer is held throughout (every road that changes an opened archive begins
-// here). For a staged TAR the stage can be put back as the archive holds it when the change does
-// not reach the archive.
+// here), and while it lives a close of the window waits for it. For a staged TAR no sweep removes
+// the stage, and the stage can be put back as the archive holds it when the change does not
+// reach the archive.
 class OpenArchiveChange {
 public:
     explicit OpenArchiveChange(TFormKivch& form);
@@ -44,7 +46,8 @@ public:
     OpenArchiveChange(const OpenArchiveChange&) = delete;
     OpenArchiveChange& operator=(const OpenArchiveChange&) = delete;
 
-    // Whether the change may begin; false after the user was told why (nothing changed).
+    // Whether the change may begin; false after the user was told why (nothing changed). A close
+    // of the window waits from here until the object ends.
     bool Begin();
     // Whether the archive shown is a staged TAR (the change goes on to its compressed archive).
     bool Staged() const { return !origin_.empty(); }
@@ -58,6 +61,9 @@ public:
 private:
     void DropBackup();
     void PutStageBack();
+    // Why the stage is not the TAR the change began from, changed by its tool; empty when it is.
+    std::string WhyStageIsNotTheChanged() const;
+    std::string CompressBack();
 
     TFormKivch& form_;
     std::string stage_;  // the staged TAR
@@ -65,5 +71,7 @@ private:
     std::string stageStateBefore_;
     std::string backup_; // a second name of the stage's TAR as it was before the change
     std::unique_ptr<platform::ArchiveWriter> writer_;
+    std::unique_ptr<WorkItemInUse> stageInUse_;
     bool written_ = false;
+    bool begun_ = false;
 };

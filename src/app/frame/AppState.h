@@ -58,6 +58,10 @@ struct PageState {
     bool AddListParked = false;        // the archive list waits in the row buffer
     bool BrowserMouseDown = false;
     bool ArchiveTaskRunning = false;
+    // Changes of the open archive under way (from Yes until the archive holds the change or
+    // is said to hold what it held): a close waits for them, and happens once they end.
+    int ArchiveChangesRunning = 0;
+    bool CloseAfterChanges = false;
     bool CancellingTaskPage = false;
     bool ArchiveCancelRunning = false; // the archive page's Cancel is being handled
     bool ExtractCancelRunning = false; // the extract page's Cancel is being handled

@@ -32,6 +32,13 @@ void TFormKivch::showEvent(QShowEvent* event) {
 }
 
 void TFormKivch::closeEvent(QCloseEvent* event) {
+    // A confirmed change is not cut: the window closes once the archive holds it, or holds what
+    // it held and the words said why.
+    if (state.pages.ArchiveChangesRunning > 0) {
+        state.pages.CloseAfterChanges = true;
+        event->ignore();
+        return;
+    }
     if (verbs) verbs->WindowClosing();
     event->accept();
 }
