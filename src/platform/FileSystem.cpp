@@ -190,12 +190,6 @@ ScopedFd CreateTemporaryBeside(const std::string& path, mode_t permissions, std:
 
 std::string LinkTarget(const std::string& link);
 
-bool MakePrivateFile(const std::string& path) {
-    return ScopedFd(
-               ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600))
-        .valid();
-}
-
 std::string FolderOfItem(const std::string& path) {
     const size_t slash = path.rfind(kSeparator);
     return slash == std::string::npos ? std::string(".")
@@ -442,6 +436,12 @@ int MakeOwnFolderPrivate(const std::string& path) {
     const mode_t wanted = (before & S_ISGID) | S_IRWXU;
     if (before == wanted || ::fchmod(folder.get(), wanted) != 0) return -1;
     return (before & 077) != 0 ? int(before) : -1;
+}
+
+bool MakePrivateFile(const std::string& path) {
+    return ScopedFd(
+               ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600))
+        .valid();
 }
 
 } // namespace platform
