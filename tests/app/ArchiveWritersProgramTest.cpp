@@ -453,11 +453,12 @@ TEST_F(ArchiveWriters, EveryRoadThatChangesAnArchiveMeetsItsWriterLock) {
             << run.errors;
         EXPECT_EQ(ReadText(dir + "Q/t.7z"), before);
         EXPECT_EQ(NamesIn(dir + "Q/"), std::vector<std::string>{"t.7z"});
-        if (edit)
+        if (edit) {
             EXPECT_NE(run.errors.find("The edited files were not put into this archive. They are "
                                       "kept, not removed when this window closes, in:"),
                       std::string::npos)
                 << run.errors;
+        }
     }
     ::close(held);
 }
