@@ -2,7 +2,6 @@
 
 #include "extract/ExtractionFolders.h"
 #include "i18n/LanguageTexts.h"
-#include "platform/HeldFolder.h"
 #include "platform/PrivateTempFolder.h"
 #include "util/FileDigests.h"
 #include "util/FileNameRules.h"
@@ -69,13 +68,7 @@ std::string QuotedSwitchPath(const std::string& switchText, const std::string& p
 }
 
 std::string SevenZipOutputSwitch(const std::string& folder, std::string& workingFolder) {
-    std::string rest;
-    const int held = platform::HeldFolderOf(WithoutTrailingSeparator(folder), rest);
-    if (held >= 0 && !rest.empty() && folder.find('*') == std::string::npos) {
-        workingFolder = platform::HeldFolderPath(held);
-        return QuotedSwitchPath("-o", "./" + WithoutTrailingSeparator(rest));
-    }
-    if (held < 0 && folder.find('*') == std::string::npos)
+    if (folder.find('*') == std::string::npos)
         return QuotedSwitchPath("-o", WithoutTrailingSeparator(folder));
     workingFolder = WithoutTrailingSeparator(folder);
     return "-o.";

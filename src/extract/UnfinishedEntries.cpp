@@ -6,7 +6,6 @@
 #include "listing/ListingRunner.h"
 #include "platform/ChildProcess.h"
 #include "platform/CommandWords.h"
-#include "platform/HeldFolder.h"
 #include "platform/MachineReadings.h"
 #include "util/PathTextHelpers.h"
 #include "util/ProcessLaunch.h"
@@ -50,10 +49,8 @@ std::string FolderWritten(const ExtractResult& run) {
         folder.pop_back();
     if (!folder.empty() && !IsRealFolder(folder)) folder = PathBeforeDelimiter(folder);
     if (folder.empty() || folder.back() != '/') folder += '/';
-    std::string rest;
-    const bool staged = folder.find("/" + std::string(kStagingMark)) != std::string::npos ||
-                        platform::HeldFolderOf(folder, rest) >= 0;
-    if (!staged || !IsRealFolder(folder)) return "";
+    if (folder.find("/" + std::string(kStagingMark)) == std::string::npos || !IsRealFolder(folder))
+        return "";
     return folder;
 }
 
@@ -563,10 +560,9 @@ LeaveOutCheck MakeLeaveOutCheck(const ExtractResult& run, const std::string& arc
 ToolRun RunBuiltCommandLeavingOut(const ExtractResult& built, const std::string& archive,
                                   const ToolLocations& tools,
                                   const std::function<void(int)>& waitEvents,
-                                  const WorkAwayFromWindow& away,
-                                  const std::function<bool()>& stop) {
+                                  const WorkAwayFromWindow& away) {
     const LeaveOutCheck leaveOut = MakeLeaveOutCheck(built, archive, tools, away);
-    ToolRun run = RunBuiltCommand(built, waitEvents, stop);
+    ToolRun run = RunBuiltCommand(built, waitEvents);
     LeftOutEntries leftOut = leaveOut(run.exitCode, run.failedEntries);
     run.failedEntries = std::move(leftOut.entries);
     for (const std::string& reason : leftOut.reasons) {

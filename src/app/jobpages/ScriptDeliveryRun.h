@@ -20,11 +20,9 @@ struct DeliverySay {
 
 // Runs the delivery written in arguments (the words after the switch); the code OK's run ends
 // with (2 when the words are none of a delivery, said through failed). waitEvents lets a window
-// handle its events while the tool runs (empty: none); stop, once it answers true, ends the tool
-// and the run, which then brings nothing in and removes its staging folder.
+// handle its events while the tool runs (empty: none).
 int RunScriptDelivery(const std::vector<std::string>& arguments, const DeliverySay& say,
-                      const std::function<void(int)>& waitEvents = {},
-                      const std::function<bool()>& stop = {});
+                      const std::function<void(int)>& waitEvents = {});
 
 // Whether the words of a line are the delivery of the program at program (its path): the
 // program, the switch, then the delivery's words.
@@ -38,6 +36,5 @@ int RunScriptCreation(const std::vector<std::string>& arguments, MessageDialogs&
 bool IsCreationLine(const std::vector<std::string>& words, const std::string& program);
 
 // The program started with either switch (argv from the program's name on): OK's words on its
-// standard error, OK's code. A delivery stopped by SIGINT, SIGTERM or SIGHUP ends its tool,
-// removes its staging folder and ends with 128 and the signal's number.
+// standard error, OK's code.
 int RunScriptDeliverySwitch(const std::vector<std::string>& argv);
