@@ -243,6 +243,34 @@ INSTANTIATE_TEST_SUITE_P(OlderFormsAndChanges, EveryForm,
                                             ::testing::Values(kChanges[0], kChanges[4])),
                          FormAndChangeName);
 
+// An entry clicked the moment the compressed TAR's tree shows is the entry deleted: the click
+// comes at a different point of the opening each time, so the run is repeated. A lost click
+// leaves the delete without its question, and the run ends at its limit.
+TEST_F(CompressedTarChanges, AnEntryClickedAsTheTreeShowsIsTheOneDeleted) {
+    user.root().Write("pair/a.txt", "alpha\n");
+    user.root().Write("pair/b.txt", "beta\n");
+    for (const Form& form : {kForms[1], kForms[2]}) {
+        for (int run = 0; run < 8; ++run) {
+            SCOPED_TRACE(std::string(form.name) + " run " + std::to_string(run));
+            const std::string archive = w + form.name;
+            const auto made = platform::RunAndCapture(
+                Tar(form.filter, {"-cf", archive, "a.txt", "b.txt"}), {}, root + "pair");
+            ASSERT_EQ(made.exitCode, 0) << made.output;
+            const app_test::ProgramEnd ended = app_test::RunToEnd(
+                {.arguments = {"-ext2open", archive},
+                 .folder = root,
+                 .steps = "waitfor ListViewBrowser[0]=a.txt; click ListViewBrowser[0]; "
+                          "click pmdelfromarchive; waitfor FormDlg/byes; click FormDlg/byes; "
+                          "waitfor ListViewBrowser[0]=b.txt; close",
+                 .limitSeconds = 20});
+            ASSERT_TRUE(ended.byItself) << ended.errors;
+            EXPECT_EQ(ended.code, 0) << ended.errors;
+            EXPECT_EQ(Entries(archive, form.filter), std::set<std::string>{"b.txt"});
+            fs::remove(archive);
+        }
+    }
+}
+
 // A kind of stream whose program is missing from the program's tool folder (compress's .Z): each
 // change is refused, in words naming the archive, before anything changes; the edited entry is
 // said not to reach it.

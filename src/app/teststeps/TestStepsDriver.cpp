@@ -1,5 +1,6 @@
 #include "app/teststeps/TestStepsDriver.h"
 
+#include "app/extract/ExtractAfterOpening.h"
 #include "app/filetools/ImageToolCommands.h"
 #include "app/frame/MainWindow.h"
 #include "app/frame/WindowVerbs.h"
@@ -63,6 +64,11 @@ StepPlan PlanWaitFor(const std::string& argument) {
         if (main->objectName() == bare || InMainWindowItself(main, bare))
             return {State::NotYet, {}, "the main window is still starting"};
     }
+    // The rows of an archive still being opened may be refilled under a click: they count once
+    // its listing is over.
+    auto* form = qobject_cast<TFormKivch*>(main);
+    if (form && name.starts_with("ListViewBrowser") && OpeningUnderWay(*form))
+        return {State::NotYet, {}, "the listing is still under way"};
     const std::string text = equals == std::string::npos ? "" : argument.substr(equals + 1);
     if (DumpShows(ComposeTestDump(), name, equals == std::string::npos ? nullptr : &text))
         return Ready([] {});
