@@ -137,8 +137,9 @@ std::string ShownOutput(const ExtractResult& built, const std::string& staging,
 }
 
 // The TAR a first tool wrote into folder (name.tar.7z and the like): the archive's name without
-// its short extension, else the folder's one item; "" when it is no TAR. A file the user already
-// had in the output folder is never looked at.
+// its short extension, else the folder's one item; "" when it is no TAR. A compressed TAR's
+// stream is its TAR whatever 7-Zip names it ("x.tb2" gives "x", "x.tbz2" gives "x.tar"). A file
+// the user already had in the output folder is never looked at.
 std::string WrittenTar(const std::string& archive, const std::string& folder) {
     std::string tar = folder + WithoutShortExtension(NameAfterDelimiter(archive));
     if (!IsRegularFile(tar)) {
@@ -146,7 +147,8 @@ std::string WrittenTar(const std::string& archive, const std::string& folder) {
         if (single.empty()) return "";
         tar = folder + single;
     }
-    return LowerExtension(tar) == ".tar" && IsRegularFile(tar) ? tar : "";
+    const bool named = LowerExtension(tar) == ".tar" || IsCompressedTarName(archive);
+    return named && IsRegularFile(tar) ? tar : "";
 }
 
 // Whether the run writes every file of its archive below its target folder: not one item of a
@@ -571,7 +573,8 @@ ArchiveOutcome ExtractArchiveSteps(const std::string& archive, const std::string
         std::string tar;
         if (outcome.exitCode == 0 && options.innerTar) {
             if (const std::string written = WrittenTar(archive, toolFolder); !written.empty()) {
-                tarStage.emplace(output, NameAfterDelimiter(written));
+                const std::string inner = CompressedTarInnerName(archive);
+                tarStage.emplace(output, inner.empty() ? NameAfterDelimiter(written) : inner);
                 tar = tarStage->valid() && platform::RenameNoReplace(written, tarStage->file()) ==
                                                platform::TransferResult::Done
                           ? tarStage->file()

@@ -365,8 +365,8 @@ int Build7zExtractCommand(const ExtractInputs& in, const std::string& mode,
         overwrite.clear();
     }
     if ((word == "x" || word == "e") && in.tarPipe && in.untarPipeEnabled && in.forExtractionList) {
-        std::string inner = WithoutShortExtension(archive);
-        if (UpperExtension(inner) == ".TAR") {
+        if (IsCompressedTarName(archive) ||
+            UpperExtension(WithoutShortExtension(archive)) == ".TAR") {
             outputSwitch = "-so";
             out.WorkingFolder.clear();
         }
