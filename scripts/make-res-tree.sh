@@ -19,4 +19,6 @@ link_tool zstd zstd zstd
 link_tool zpaq zpaq zpaq
 link_tool cabextract cabextract cabextract
 link_tool lzip lzip lzip
+link_tool xz xz xz
+link_tool compress compress compress
 link_tool upx strip strip

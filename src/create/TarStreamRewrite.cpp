@@ -21,8 +21,8 @@ namespace {
 // Each kind of stream: its signature tag (DetectTypeBySignature), its name, and the program that
 // writes it here with the words that compress a file to standard output and expand one to
 // standard output (the file follows them). The levels are what the program takes by default:
-// 7-Zip's "Normal", the archive page's first zstd and brotli levels, lzip's own. No folder: no
-// program here writes the kind.
+// 7-Zip's "Normal", the archive page's first zstd and brotli levels, the own levels of lzip, xz
+// (raw lzma) and compress. No folder: no program here writes the kind.
 struct StreamTool {
     TarStream stream;
     const char* tag;
@@ -60,8 +60,13 @@ const std::vector<StreamTool>& StreamTools() {
          {"-d", "-q", "-c", "--"}},
         {TarStream::Brotli, nullptr, "brotli", "brotli", {"-3", "-c", "--"}, {"-d", "-c", "--"}},
         {TarStream::Lzip, "/LZIP", "lzip", "lzip", {"-q", "-c", "--"}, {"-d", "-q", "-c", "--"}},
-        {TarStream::Lzma, nullptr, "lzma", nullptr, {}, {}},
-        {TarStream::Compress, "/Z", "compress (.Z)", nullptr, {}, {}},
+        {TarStream::Lzma,
+         nullptr,
+         "lzma",
+         "xz",
+         {"--format=lzma", "-q", "-c", "--"},
+         {"--format=lzma", "-d", "-q", "-c", "--"}},
+        {TarStream::Compress, "/Z", "compress (.Z)", "compress", {"-c", "--"}, {"-d", "-c", "--"}},
     };
     return tools;
 }

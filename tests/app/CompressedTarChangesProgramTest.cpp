@@ -1,7 +1,7 @@
 // A compressed TAR opened in the browser is listed from a copy of its TAR in the program's work
 // folder. What the user changes there (an entry deleted, renamed or added, an edited entry taken
 // back) lands in the archive the user opened, read back with tar itself, as it lands in a plain
-// TAR; a kind of stream no program here writes is refused with words before anything changes; a
+// TAR; a kind of stream whose program is missing is refused with words before anything changes; a
 // change that cannot be written says so and leaves the archive as it was. Every window names the
 // user's archive, never the copy or the work folder. Checked on the started program.
 #include "ProgramRunSupport.h"
@@ -142,14 +142,16 @@ protected:
         return read.exitCode == 0 ? read.output : "";
     }
 
-    app_test::ProgramEnd Run(const std::string& archive, const std::string& steps) {
+    app_test::ProgramEnd Run(const std::string& archive, const std::string& steps,
+                             const std::string& program = {}) {
         return app_test::RunToEnd({.arguments = {"-ext2open", archive},
                                    .folder = root,
                                    .steps = Replaced(Replaced(Replaced(steps, "{dump}", dump),
                                                               "{new}", root + "new/new.txt"),
                                                      "{marker}", marker),
                                    .environment = {{"TESSARO_OPENER", editor}},
-                                   .limitSeconds = 120});
+                                   .limitSeconds = 120,
+                                   .program = program});
     }
 
     // What the program wrote names no folder of the program's own (the work folder lies below
@@ -215,19 +217,35 @@ TEST_P(EveryForm, TheChangeLandsInTheArchiveTheUserOpened) {
     ExpectNoWorkFolder(ended.errors);
 }
 
+std::string FormAndChangeName(const ::testing::TestParamInfo<std::tuple<Form, Change>>& info) {
+    std::string name =
+        std::string(std::get<0>(info.param).what) + "_" + std::get<1>(info.param).what;
+    for (char& c : name)
+        if (!std::isalnum(static_cast<unsigned char>(c))) c = '_';
+    return name;
+}
+
 INSTANTIATE_TEST_SUITE_P(FormsAndChanges, EveryForm,
                          ::testing::Combine(::testing::ValuesIn(kForms),
                                             ::testing::ValuesIn(kChanges)),
-                         [](const ::testing::TestParamInfo<std::tuple<Form, Change>>& info) {
-                             std::string name = std::string(std::get<0>(info.param).what) + "_" +
-                                                std::get<1>(info.param).what;
-                             for (char& c : name)
-                                 if (!std::isalnum(static_cast<unsigned char>(c))) c = '_';
-                             return name;
-                         });
+                         FormAndChangeName);
 
-// A kind of stream no program here writes (compress's .Z): each change is refused, in words
-// naming the archive, before anything changes; the edited entry is said not to reach it.
+// compress's .Z (also as .taz) and the raw lzma stream, written by ncompress and xz: an entry
+// taken out and one put in.
+const Form kOlderForms[] = {
+    {"compress", "t.tar.Z", "compress"},
+    {"compress short", "t.taz", "compress"},
+    {"lzma", "t.tar.lzma", "xz --format=lzma"},
+};
+
+INSTANTIATE_TEST_SUITE_P(OlderFormsAndChanges, EveryForm,
+                         ::testing::Combine(::testing::ValuesIn(kOlderForms),
+                                            ::testing::Values(kChanges[0], kChanges[4])),
+                         FormAndChangeName);
+
+// A kind of stream whose program is missing from the program's tool folder (compress's .Z): each
+// change is refused, in words naming the archive, before anything changes; the edited entry is
+// said not to reach it.
 struct Refusal {
     const char* what;
     const char* steps;
@@ -241,11 +259,11 @@ void PrintTo(const Refusal& refusal, std::ostream* out) {
 
 const Refusal kRefusals[] = {
     {"delete", "click ListViewBrowser[1]; click pmdelfromarchive",
-     "This archive cannot be changed here: no program here writes compress (.Z) streams", 2},
+     "This archive cannot be changed here: the program that writes its compress (.Z) stream", 2},
     {"rename", "click ListViewBrowser[1]; key F2",
-     "This archive cannot be changed here: no program here writes compress (.Z) streams", 2},
+     "This archive cannot be changed here: the program that writes its compress (.Z) stream", 2},
     {"add", "click ButtonUn7zaAdd",
-     "This archive cannot be changed here: no program here writes compress (.Z) streams", 2},
+     "This archive cannot be changed here: the program that writes its compress (.Z) stream", 2},
     {"edited entry", "click ListViewBrowser[1]; key Return; waitfor file {marker}",
      "this archive cannot take a changed file back", 0},
 };
@@ -257,10 +275,14 @@ TEST_P(UnwritableKind, IsRefusedWithWordsBeforeAnythingChanges) {
     const Refusal& refusal = GetParam();
     const std::string archive = Make(w, "t.tar.Z", "compress");
     const std::string before = testing_support::ReadWholeFile(archive);
+    // A program folder whose tools are 7-Zip and zstd alone.
+    const std::string program = app_test::CopyProgramFolder(user.root()) + "tessaro";
     const app_test::ProgramEnd ended =
-        Run(archive, "waitfor ListViewBrowser[1]=a.txt; " + std::string(refusal.steps) +
-                         "; waitfor FormDlg/bok; click FormDlg/bok; "
-                         "waitfor Formkivch=t.tar.Z | ; dump {dump}; close");
+        Run(archive,
+            "waitfor ListViewBrowser[1]=a.txt; " + std::string(refusal.steps) +
+                "; waitfor FormDlg/bok; click FormDlg/bok; "
+                "waitfor Formkivch=t.tar.Z | ; dump {dump}; close",
+            program);
     EXPECT_TRUE(ended.byItself) << ended.errors;
     EXPECT_EQ(ended.code, refusal.code) << ended.errors;
     EXPECT_EQ(ended.errors.find("test step failed"), std::string::npos) << ended.errors;

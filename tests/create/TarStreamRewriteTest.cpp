@@ -49,6 +49,9 @@ const Kind kKinds[] = {
     {"zstd", "t.tar.zst", "zstd", TarStream::Zstd},
     {"brotli", "t.tar.br", "brotli", TarStream::Brotli},
     {"lzip", "t.tlz", "lzip", TarStream::Lzip},
+    {"compress", "t.tar.Z", "compress", TarStream::Compress},
+    {"compress short", "t.taz", "compress", TarStream::Compress},
+    {"lzma", "t.tar.lzma", "xz --format=lzma", TarStream::Lzma},
 };
 
 class TarStreamRewrite : public ::testing::Test {
@@ -117,30 +120,39 @@ TEST_P(EveryKind, TheArchiveIsReplacedByItsOwnKindKeepingItsPermissions) {
 INSTANTIATE_TEST_SUITE_P(Kinds, EveryKind, ::testing::ValuesIn(kKinds),
                          testing_support::CaseName<Kind>);
 
-// Kinds no program here writes, and a file whose first bytes are no stream its name says (a plain
-// TAR named .tar.gz), are refused in words; the archive is left as it was. (A stream of another
-// kind than its name says is written as the kind its bytes are.)
+// Kinds whose program is missing from the tool folder, and a file whose first bytes are no stream
+// its name says (a plain TAR named .tar.gz), are refused in words; the archive is left as it was.
+// (A stream of another kind than its name says is written as the kind its bytes are.)
 TEST_F(TarStreamRewrite, KindsThatCannotBeWrittenAreRefused) {
     Tar({"-cf", tar, "a.txt"}, "");
+    ToolLocations without;
+    without.BinFolder = tmp.path() + "empty-bin/";
+    fs::create_directories(without.BinFolder);
     struct Case {
         const char* name;
         const char* filter;
-        const char* words;
+        ToolLocations tools;
+        std::string words;
     };
     const Case cases[] = {
-        {"t.tar.Z", "compress", "no program here writes compress (.Z) streams"},
-        {"t.tar.lzma", "xz --format=lzma", "no program here writes lzma streams"},
-        {"t.tar.gz", "", "its first bytes are not the stream its name says"},
+        {"t.tar.Z", "compress", without,
+         "the program that writes its compress (.Z) stream, " + without.BinFolder +
+             "compress/compress, cannot be started"},
+        {"t.tar.lzma", "xz --format=lzma", without,
+         "the program that writes its lzma stream, " + without.BinFolder +
+             "xz/xz, cannot be started"},
+        {"t.tar.gz", "", BuiltTools(), "its first bytes are not the stream its name says"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         const std::string archive = folder + c.name;
         Tar({"-cf", archive, "a.txt"}, c.filter);
         const std::string before = testing_support::ReadWholeFile(archive);
-        EXPECT_NE(create::WhyTarStreamCannotBeWritten(archive, BuiltTools()).find(c.words),
-                  std::string::npos);
+        EXPECT_NE(create::WhyTarStreamCannotBeWritten(archive, c.tools).find(c.words),
+                  std::string::npos)
+            << create::WhyTarStreamCannotBeWritten(archive, c.tools);
         EXPECT_NE(create::ReplaceWithCompressedTar(archive, tar, create::ArchiveStateText(archive),
-                                                   BuiltTools(), {})
+                                                   c.tools, {})
                       .find(c.words),
                   std::string::npos);
         EXPECT_EQ(testing_support::ReadWholeFile(archive), before);
