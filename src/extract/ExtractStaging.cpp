@@ -232,26 +232,42 @@ int PlaceNoReplace(int fromFd, const std::string& name, int toFd, const std::str
     return MoveAcross(fromFd, name, toFd, target, false);
 }
 
-// Gives the item under `name` in `toFd` a free numbered name (the existing one moves aside).
-bool MoveExistingAside(int toFd, const std::string& name) {
-    for (int number = 1; number < 100000; ++number) {
+constexpr int kLastNumber = 99999;
+
+// Why an item could not take the numbered name it was given (reason: the system's), in words.
+std::string NumberedNameRefused(const std::string& numbered, int reason) {
+    if (reason == ENAMETOOLONG)
+        return "its renamed name " + numbered + " (" + std::to_string(numbered.size()) +
+               " bytes) is too long for the file system";
+    if (reason == EEXIST) return "every renamed name up to " + numbered + " is taken";
+    return ::strerrordesc_np(reason);
+}
+
+// Gives the item under `name` in `toFd` a free numbered name (the existing one moves aside); why
+// not, in words.
+bool MoveExistingAside(int toFd, const std::string& name, std::string& why) {
+    for (int number = 1;; ++number) {
         std::string aside = NumberedName(name, number);
         if (::renameat2(toFd, name.c_str(), toFd, aside.c_str(), RENAME_NOREPLACE) == 0)
             return true;
-        if (errno != EEXIST) return false;
+        if (errno != EEXIST || number == kLastNumber) {
+            why = "the existing item: " + NumberedNameRefused(aside, errno);
+            return false;
+        }
     }
-    return false;
 }
 
-// Moves the staged item under a free numbered name; returns that name or "".
-std::string MoveUnderNumberedName(int fromFd, int toFd, const std::string& name) {
-    for (int number = 1; number < 100000; ++number) {
+// Moves the staged item under a free numbered name; returns that name, or "" and why not.
+std::string MoveUnderNumberedName(int fromFd, int toFd, const std::string& name, std::string& why) {
+    for (int number = 1;; ++number) {
         std::string renamed = NumberedName(name, number);
         const int reason = PlaceNoReplace(fromFd, name, toFd, renamed);
         if (reason == 0) return renamed;
-        if (reason != EEXIST) return "";
+        if (reason != EEXIST || number == kLastNumber) {
+            why = NumberedNameRefused(renamed, reason);
+            return "";
+        }
     }
-    return "";
 }
 
 // Whether the destination's item is a folder to merge into: a folder, or with throughLinks a
@@ -482,19 +498,31 @@ void MoveItems(int fromFd, int toFd, const std::string& prefix, OverwritePolicy 
             }
             break;
         case OverwritePolicy::RenameExtracted: {
-            std::string renamed = MoveUnderNumberedName(fromFd, toFd, name);
-            if (renamed.empty())
+            std::string why;
+            std::string renamed = MoveUnderNumberedName(fromFd, toFd, name, why);
+            if (renamed.empty()) {
                 report.failed.push_back(relative);
-            else
+                report.reasons[relative] = why;
+            } else {
                 report.moved.push_back(prefix + renamed);
+            }
             break;
         }
-        case OverwritePolicy::RenameExisting:
-            if (MoveExistingAside(toFd, name) && PlaceNoReplace(fromFd, name, toFd, name) == 0)
+        case OverwritePolicy::RenameExisting: {
+            std::string why;
+            int placed = -1;
+            if (MoveExistingAside(toFd, name, why)) {
+                placed = PlaceNoReplace(fromFd, name, toFd, name);
+                if (placed != 0) why = ::strerrordesc_np(placed);
+            }
+            if (placed == 0) {
                 report.moved.push_back(relative);
-            else
+            } else {
                 report.failed.push_back(relative);
+                report.reasons[relative] = why;
+            }
             break;
+        }
         }
     }
 }

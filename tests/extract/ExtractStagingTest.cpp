@@ -179,6 +179,39 @@ TEST(ExtractStaging, OverwritePolicyHoldsForAnExistingFileAndALink) {
     }
 }
 
+// An entry whose name has the file system's 255 bytes, met by a file of that name: no numbered
+// name fits, and the rename Namings leave it out saying so, with the name that did not fit.
+TEST(ExtractStaging, ARenameNamingSaysWhenTheRenamedNameIsTooLong) {
+    const std::string name = std::string(251, 'n') + ".txt";
+    const std::string renamed = std::string(251, 'n') + "_1.txt";
+    struct Case {
+        OverwritePolicy policy;
+        std::string reason;
+    };
+    const Case cases[] = {
+        {OverwritePolicy::RenameExtracted,
+         "its renamed name " + renamed + " (257 bytes) is too long for the file system"},
+        {OverwritePolicy::RenameExisting, "the existing item: its renamed name " + renamed +
+                                              " (257 bytes) is too long for the file system"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(extract::SevenZipOverwriteSwitch(c.policy));
+        testing_support::TempFolder tmp;
+        tmp.Write("src/" + name, "new");
+        tmp.Write("out/" + name, "old");
+        const std::string archive = tmp / "a.7z";
+        ASSERT_EQ(platform::RunAndCapture({"7zz", "a", archive, name}, {}, tmp / "src").exitCode,
+                  0);
+
+        extract::MoveReport report = ExtractStaged(archive, tmp / "out", c.policy);
+
+        EXPECT_EQ(report.failed, std::vector<std::string>{name});
+        EXPECT_EQ(report.reasons[name], c.reason);
+        EXPECT_EQ(TreeSnapshot(tmp / "out"),
+                  (std::map<std::string, std::string>{{name, "file:old"}}));
+    }
+}
+
 TEST(ExtractStaging, WalkRemovesLinksAndHardLinksThatLeaveTheTree) {
     testing_support::TempFolder tmp;
     std::string outside = tmp.Write("outside.txt", "outside");
