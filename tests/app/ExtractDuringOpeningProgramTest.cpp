@@ -1,6 +1,7 @@
 // Extract and OK asked for right after an archive was opened, while the browser is still opening
 // it (the listing of a .tar.gz, the listing of an encrypted zpaq after its key): checked on the
-// started program, the archive is extracted as soon as it is listed, never "nothing to extract".
+// started program, the archive is extracted as soon as it is listed, never "nothing to extract";
+// a compressed TAR shows no row of its TAR to pick before its tree.
 #include "ProgramRunSupport.h"
 #include "platform/ChildProcess.h"
 #include "support/CaseNames.h"
@@ -125,6 +126,37 @@ TEST_P(ExtractDuringOpening, ExtractHereLandsBesideTheArchive) {
         << ended.errors;
     fs::remove(dir + "W/" + c.archive);
     EXPECT_EQ(testing_support::TreeSnapshot(dir + "W"), tree);
+}
+
+// A small .tar.zst opened in the browser: at the first look, while the copy of its TAR is still
+// being made, the list offers no row of that TAR, and Enter pressed at once opens nothing; then
+// the archive's own items are shown, and nothing was said in between.
+TEST(CompressedTarOpening, ShowsNoRowOfItsTarBeforeItsTree) {
+    ::setenv("QT_QPA_PLATFORM", "offscreen", 1);
+    app_test::ScratchUser user;
+    const std::string dir = user.root().path() + "d/";
+    fs::create_directories(dir + "in");
+    std::ofstream(dir + "in/a.txt") << "alpha";
+    std::ofstream(dir + "in/b.txt") << "beta";
+    const platform::ProcessOutcome made = platform::RunAndCapture(
+        {"tar", "--zstd", "-cf", "../t.tar.zst", "a.txt", "b.txt"}, {}, dir + "in");
+    ASSERT_EQ(made.exitCode, 0) << made.output;
+    const std::string first = dir + "first.txt";
+    const std::string tree = dir + "tree.txt";
+    const app_test::ProgramEnd ended = app_test::RunToEnd(
+        {.arguments = {"-ext2open", dir + "t.tar.zst"},
+         .folder = dir,
+         .steps = "dump " + first + "; key Return; waitfor ListViewBrowser[1]=b.txt; dump " + tree +
+                  "; close",
+         .limitSeconds = 60});
+    EXPECT_TRUE(ended.byItself) << ended.errors;
+    EXPECT_EQ(ended.code, 0) << ended.errors;
+    EXPECT_EQ(ended.errors.find("dialog:"), std::string::npos) << ended.errors;
+    EXPECT_EQ(ended.errors.find("test step failed"), std::string::npos) << ended.errors;
+    const std::string shownFirst = testing_support::ReadWholeFile(first);
+    EXPECT_EQ(shownFirst.find("\nListViewBrowser[0]"), std::string::npos) << shownFirst;
+    const std::string shownTree = testing_support::ReadWholeFile(tree);
+    EXPECT_NE(shownTree.find("\nListViewBrowser[0]\ta.txt\t"), std::string::npos) << shownTree;
 }
 
 INSTANTIATE_TEST_SUITE_P(

@@ -679,6 +679,17 @@ void OpenInnerTar(TFormKivch& form) {
         if (!window) return;
         TFormKivch& form = *window;
         AppState& state = form.state;
+        // The TAR's row is shown only where its tree is not: an opening given up shows the
+        // compressed archive as it is, once the opening is over.
+        struct RowShownIfNotOpened {
+            TFormKivch& form;
+            const std::string& outer;
+            bool opened = false;
+            ~RowShownIfNotOpened() {
+                if (!opened && form.browserView->Location() == outer)
+                    form.browserView->ShowListing();
+            }
+        } shown{form, outer};
         struct OpeningOver {
             bool& pending;
             ~OpeningOver() { pending = false; }
@@ -715,6 +726,7 @@ void OpenInnerTar(TFormKivch& form) {
         // The TAR is shown, and left, as the compressed archive it came from.
         listing::SetNestedArchive(state.listingState, tar, outer);
         NoteStagedTarOrigin(state, outer, outerState);
+        shown.opened = true;
         OpenArchiveOrFolder(state, tar);
         state.listingState.secondTempFolder = folder;
     });

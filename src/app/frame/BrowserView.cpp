@@ -381,6 +381,11 @@ void BrowserView::ShowListing() {
                                                                  settings.VirtualModeThreshold);
     page_.ListViewBrowser->setProperty("ownerData", view.OwnerDataMode);
     model_->Reset(settings.SizeUnitMode);
+    // A compressed TAR's one row stands for its TAR until the TAR's own listing replaces it: no
+    // item the user could pick meanwhile.
+    if (state_.archiveBrowser.browse.innerTarPending &&
+        Location() != state_.listingState.nestedCopy)
+        model_->Clear();
     ApplyMarksToList();
     listingMarkedRow_ = 0;
     for (size_t row = 1; row < rows; ++row) {
