@@ -9,6 +9,8 @@
 #include "app/frame/ExtractPage.h"
 #include "app/input/BrowserListInput.h"
 #include "support/DialogDriver.h"
+#include "support/FakePrograms.h"
+#include "support/ScratchTree.h"
 #include "support/TempFolder.h"
 #include "support/TreeSnapshot.h"
 #include "tasks/UnitGwrap.h"
@@ -190,8 +192,6 @@ TEST(DragOutWindow, ZpaqEntriesAreDraggedAsPicked) {
 
 TEST(DragOutWindow, TheWindowStaysLiveWhileTheDraggedItemsAreExtracted) {
     DragWindow w;
-    // PPMd at its strongest setting decodes slowly: the tool is still running when the window's
-    // timer looks at it.
     std::string text;
     for (int line = 0; line < 6000; ++line)
         text += std::to_string(line * 7919 % 10007) + " lorem ipsum dolor sit amet " +
@@ -199,17 +199,30 @@ TEST(DragOutWindow, TheWindowStaysLiveWhileTheDraggedItemsAreExtracted) {
     w.fx.Write("in/slow.txt", text);
     w.fx.Write("in/small.txt", "small");
     const std::string archive = w.fx.path() + "slow.7z";
-    w.Run({"7zz", "a", "-bd", "-m0=PPMd", "-mx=9", "-ms=off", archive, "slow.txt", "small.txt"},
-          w.fx.path() + "in");
+    w.Run({"7zz", "a", "-bd", archive, "slow.txt", "small.txt"}, w.fx.path() + "in");
+    // 7-Zip held at a gate whenever it extracts, until the test opens the gate (or a minute has
+    // passed): the tool is running for certain when the window's timer looks at it, however
+    // busy the machine.
+    const std::string gate = w.fx.path() + "gate";
+    const std::string bin = w.fx.path() + "bin/";
+    fs::create_directories(bin + "7z");
+    testing_support::WriteFakeProgram(
+        bin + "7z/7z", "case \"$1\" in x|e) : > '" + gate + ".held'; i=0; while [ ! -e '" + gate +
+                           "' ] && [ $i -lt 6000 ]; do sleep 0.01; i=$((i+1)); done;; esac\n"
+                           "exec '" +
+                           w.form->state.folders.BinFolder + "7z/7z' \"$@\"\n");
+    w.form->state.folders.BinFolder = bin;
     w.Open(archive);
     ASSERT_EQ(w.form->state.BackendKey, "UN7Z");
     TFormGwrap& task = *w.form->windows.FormGwrap;
 
-    // First a whole run: the window's timer keeps ticking while the tool runs.
+    // First a whole run: the window's timer keeps ticking while the tool runs; the gate opens
+    // once it has.
     int ticksWhileRunning = 0;
     QTimer watch;
     QObject::connect(&watch, &QTimer::timeout, [&] {
-        if (task.ProcessGroup() != 0) ++ticksWhileRunning;
+        if (task.ProcessGroup() == 0) return;
+        if (++ticksWhileRunning == 1) testing_support::WriteScratchFile(gate, "");
     });
     watch.start(5);
     w.Select({"slow.txt"});
@@ -217,8 +230,10 @@ TEST(DragOutWindow, TheWindowStaysLiveWhileTheDraggedItemsAreExtracted) {
     ASSERT_EQ(w.DraggedFiles().size(), 1u);
     EXPECT_EQ(testing_support::ReadWholeFile(w.DraggedFiles()[0]), text);
     EXPECT_GT(ticksWhileRunning, 0) << "the window handled no event while the tool ran";
+    EXPECT_TRUE(fs::exists(gate + ".held")) << "the tool never waited at its gate";
 
-    // Then a stop while the tool runs: the tool ends and nothing is offered.
+    // Then a stop while the tool waits at its closed gate: the tool ends and nothing is offered.
+    fs::remove(gate);
     bool stopped = false;
     QObject::disconnect(&watch, nullptr, nullptr, nullptr);
     QObject::connect(&watch, &QTimer::timeout, [&] {
