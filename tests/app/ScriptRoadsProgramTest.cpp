@@ -293,6 +293,8 @@ std::string MadeArchives() {
             script_table::MakeArchive(folder.path(), archive);
         for (const Archive& archive : script_table::EncryptedFormats())
             script_table::MakeArchive(folder.path(), archive, true);
+        for (const Archive& archive : script_table::ShortTarForms())
+            script_table::MakeArchive(folder.path(), archive);
         return true;
     }();
     (void)made;
@@ -314,6 +316,26 @@ TEST_P(ScriptTable, EachRoadDoesWhatOkDoesOrNamesWhatItLeavesOut) {
                               ScriptRoadSteps(scratch.dir, told, "") +
                               OkSteps(scratch.dir, function, archives);
     CheckRoads(scratch, archives, MadeArchives(), steps, leftOut, function.item < 2);
+}
+
+// The short forms of a compressed TAR take "Extract (without path)" as the long forms do: OK
+// brings the TAR's files to the top, the entry of the TAR's name kept out by the user's file of
+// that name, and every road does what OK does.
+TEST(ScriptTableShortForms, ExtractWithoutPathGivesTheTarsFiles) {
+    const ScriptTableUser scratch;
+    const std::vector<Archive> archives = script_table::ShortTarForms();
+    const std::string steps = PageSteps(kWithoutPath, kSkip, Layout::Here) +
+                              ScriptRoadSteps(scratch.dir, "", "") +
+                              OkSteps(scratch.dir, kWithoutPath, archives);
+    CheckRoads(scratch, archives, MadeArchives(), steps, {}, true);
+    const Tree done = TreeSnapshot(scratch.dir + "ok/");
+    for (const Archive& archive : archives) {
+        const std::string name = "T" + archive.tag;
+        EXPECT_EQ(done.count("a-" + name + ".txt"), 1u) << archive.name;
+        EXPECT_EQ(done.count("b-" + name + ".txt"), 1u) << archive.name;
+        EXPECT_EQ(done.count("top-" + name + ".txt"), 1u) << archive.name;
+        EXPECT_EQ(done.at(name + ".tar"), "file:user tar") << archive.name;
+    }
 }
 
 // A cabinet's Test and List on the roads that write a script read the cabinet where it lies:

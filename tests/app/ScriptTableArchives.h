@@ -53,6 +53,13 @@ inline std::vector<Archive> CutFormats() {
             TreeArchive("cuttlz", ".tar.lz")};
 }
 
+// The short forms whose stream 7-Zip names by the archive's stem alone.
+inline std::vector<Archive> ShortTarForms() {
+    return {TreeArchive("stb2", ".tb2"), TreeArchive("stbzip", ".tbzip"),
+            TreeArchive("stbzip2", ".tbzip2"), TreeArchive("stz", ".tz"),
+            TreeArchive("staz", ".taz")};
+}
+
 inline std::vector<Archive> EncryptedFormats() {
     return {TreeArchive("enc7z", ".7z"), TreeArchive("enczip", ".zip")};
 }
@@ -73,7 +80,8 @@ inline void CompressTar(const std::string& dir, const std::string& tar, const st
     using app_test::RunFormatTool;
     if (EndsWith(name, ".gz") || EndsWith(name, ".tgz")) {
         RunFormatTool({"sh", "-c", "gzip -c \"$1\" > \"$2\"", "sh", tar, name}, dir);
-    } else if (EndsWith(name, ".bz2")) {
+    } else if (EndsWith(name, ".bz2") || EndsWith(name, ".tb2") || EndsWith(name, ".tbzip") ||
+               EndsWith(name, ".tbzip2")) {
         RunFormatTool({"sh", "-c", "bzip2 -c \"$1\" > \"$2\"", "sh", tar, name}, dir);
     } else if (EndsWith(name, ".xz")) {
         RunFormatTool({"sh", "-c", "xz -c \"$1\" > \"$2\"", "sh", tar, name}, dir);
@@ -81,14 +89,16 @@ inline void CompressTar(const std::string& dir, const std::string& tar, const st
         RunFormatTool({"zstd", "-q", tar, "-o", name}, dir);
     } else if (EndsWith(name, ".br")) {
         RunFormatTool({"brotli", tar, "-o", name}, dir);
+    } else if (EndsWith(name, ".tz") || EndsWith(name, ".taz")) {
+        RunFormatTool({"sh", "-c", "compress -c \"$1\" > \"$2\"", "sh", tar, name}, dir);
     } else {
         RunFormatTool({"sh", "-c", "lzip -c \"$1\" > \"$2\"", "sh", tar, name}, dir);
     }
 }
 
 inline bool IsCompressedTar(const std::string& name) {
-    for (const char* ending :
-         {".tar.gz", ".tgz", ".tar.bz2", ".tar.xz", ".tar.zst", ".tar.br", ".tar.lz"})
+    for (const char* ending : {".tar.gz", ".tgz", ".tar.bz2", ".tar.xz", ".tar.zst", ".tar.br",
+                               ".tar.lz", ".tb2", ".tbzip", ".tbzip2", ".tz", ".taz"})
         if (EndsWith(name, ending)) return true;
     return false;
 }
