@@ -138,17 +138,19 @@ std::string ShownOutput(const ExtractResult& built, const std::string& staging,
 
 // The TAR a first tool wrote into folder (name.tar.7z and the like): the archive's name without
 // its short extension, else the folder's one item; "" when it is no TAR. A compressed TAR's
-// stream is its TAR whatever 7-Zip names it ("x.tb2" gives "x", "x.tbz2" gives "x.tar"). A file
-// the user already had in the output folder is never looked at.
+// stream is its TAR under either name 7-Zip gives it ("x.tbz2" gives "x.tar", "x.tb2" gives
+// "x"). A file the user already had in the output folder is never looked at.
 std::string WrittenTar(const std::string& archive, const std::string& folder) {
+    if (const std::string inner = CompressedTarInnerName(archive); !inner.empty())
+        for (const std::string& name : {inner, inner.substr(0, inner.size() - 4)})
+            if (IsRegularFile(folder + name)) return folder + name;
     std::string tar = folder + WithoutShortExtension(NameAfterDelimiter(archive));
     if (!IsRegularFile(tar)) {
         const std::string single = SingleItemOf(folder);
         if (single.empty()) return "";
         tar = folder + single;
     }
-    const bool named = LowerExtension(tar) == ".tar" || IsCompressedTarName(archive);
-    return named && IsRegularFile(tar) ? tar : "";
+    return LowerExtension(tar) == ".tar" && IsRegularFile(tar) ? tar : "";
 }
 
 // Whether the run writes every file of its archive below its target folder: not one item of a
