@@ -6,6 +6,7 @@
 #include "options/JobList.h"
 #include "platform/ChildProcess.h"
 #include "platform/Environment.h"
+#include "platform/FolderListing.h"
 #include "platform/InstanceLock.h"
 #include "platform/MountTable.h"
 #include "platform/SecureRandom.h"
@@ -285,6 +286,36 @@ bool CleanWorkFolder(DeletionContext& context, const std::string& folder) {
     return removed;
 }
 
+// The instance locks lie in the root beside the work folders: this instance's own lock stays
+// while it runs, and with it the folder that holds it.
+bool IsInstancesFolder(const DeletionContext& context, const std::string& path) {
+    return platform::WithTrailingSeparator(path) ==
+           platform::InstancesFolderOf(context.folders.WorkFolder);
+}
+
+bool HoldsOnlyInstanceLocks(const DeletionContext& context, const std::string& root) {
+    const auto items = platform::ListFolder(root, {.namesOnly = true});
+    if (!items) return !DirExistsLoose(root);
+    return std::all_of(items->begin(), items->end(), [&](const platform::ItemInfo& item) {
+        return IsInstancesFolder(context, platform::WithTrailingSeparator(root) + item.name);
+    });
+}
+
+// Removes everything of the root but the instance locks.
+void ClearTempRoot(DeletionContext& context, const std::string& root) {
+    const auto items = platform::ListFolder(root, {.namesOnly = true});
+    if (!items) return;
+    for (const platform::ItemInfo& item : *items) {
+        std::string path = platform::WithTrailingSeparator(root) + item.name;
+        if (IsInstancesFolder(context, path)) continue;
+        if (IsFolderNoLink(path))
+            DeleteWorkFolder(context, path, false, false);
+        else
+            ::unlink(path.c_str());
+    }
+    ::rmdir(root.c_str());
+}
+
 } // namespace
 
 void CleanTempFolders(DeletionContext& context, int report,
@@ -296,9 +327,12 @@ void CleanTempFolders(DeletionContext& context, int report,
     if (root.empty()) return;
     // Another instance's work folder lies below the root too.
     const bool alone = !platform::OtherInstancesMayRun(context.folders.WorkFolder);
-    if ((report == 1 && alone) || IsFolderEmpty(root))
+    if (report == 1 && alone)
+        ClearTempRoot(context, root);
+    else if (alone && HoldsOnlyInstanceLocks(context, root))
+        // At this instance's end its own lock goes with the root.
         DeleteWorkFolder(context, root, false, false);
-    if (report == 1 && (!removed || (alone && DirExistsLoose(root)))) {
+    if (report == 1 && (!removed || (alone && !HoldsOnlyInstanceLocks(context, root)))) {
         context.dialogs.ShowWarningMessage(DeletionText(context, 186));
         if (openFolder) openFolder(root);
     }

@@ -3,6 +3,7 @@
 #include "app/archive/ArchiveJobRun.h"
 #include "app/archive/OpenArchiveUpdate.h"
 #include "app/filetools/DeletionCommands.h"
+#include "app/frame/ArchiveLocation.h"
 #include "app/frame/BrowserView.h"
 #include "app/frame/ContextMenuRules.h"
 #include "app/frame/MainWindow.h"
@@ -156,7 +157,10 @@ bool PutKeptEditsIntoArchive(TFormKivch& form, const std::string& folder,
     browse.editedPreviewsArchive = archive;
     state.listingState.previewFolderName = NameAfterDelimiter(adopted);
     state.listingState.previewFolder = adopted;
-    state.archiveBrowser.OpenPath(archive);
+    // The place left for the archive never had these files: leaving it asks nothing.
+    browse.askingAboutEditedFiles = true;
+    OpenArchiveOrFolder(state, archive);
+    browse.askingAboutEditedFiles = false;
     if (form.browserView->Location() != archive || state.listingState.previewFolder != adopted) {
         form.windows.FormDlg->ShowWarningMessage(
             archive + " could not be opened to take the changed files back: they stay in " +
