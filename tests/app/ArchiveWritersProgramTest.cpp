@@ -130,14 +130,14 @@ protected:
                                           testing_support::RandomBytes(1 << 20, 3));
         testing_support::WriteScratchFile(dir + "in2/new.txt", "new\n");
         program = app_test::CopyProgramFolder(user.root());
-        // A 7-Zip held before it removes the archive it rewrites, where the marker of its
-        // command ("hold-a", "hold-d") asks for it.
+        // A 7-Zip held before it removes the archive it rewrites (or just after, where the
+        // marker says "after"), where the marker of its command ("hold-a", "hold-d") asks for it.
         const std::string sevenZip = program + "res/bin/7z/7z";
         fs::remove(sevenZip);
         testing_support::WriteFakeProgram(
-            sevenZip, "if [ -e '" + marks + "hold-'\"$1\" ]; then\n  rm -f '" + marks +
-                          "hold-'\"$1\"\n  HOLD_IN='" + marks +
-                          "' HOLD_ARCHIVE_REMOVAL=1 LD_PRELOAD='" HOLD_BEFORE_STEP
+            sevenZip, "if [ -e '" + marks + "hold-'\"$1\" ]; then\n  HOLD_WHEN=$(cat '" + marks +
+                          "hold-'\"$1\")\n  rm -f '" + marks + "hold-'\"$1\"\n  HOLD_IN='" + marks +
+                          "' HOLD_ARCHIVE_REMOVAL=${HOLD_WHEN:-1} LD_PRELOAD='" HOLD_BEFORE_STEP
                           "' exec 7zz \"$@\"\nfi\nexec 7zz \"$@\"\n");
         ::chmod(sevenZip.c_str(), 0755);
     }
@@ -184,17 +184,16 @@ protected:
     }
 
     // A window opens folder's t.7z (a.txt, c.txt) and deletes c.txt, answering what it is told
-    // at its start and before 7-Zip runs with the steps given; its 7-Zip is held just before it
-    // replaces the
-    // archive, and the program is killed there as a crash ends it. Then 7-Zip goes on alone and
-    // ends at its next write, which has no reader any more: after it removed the old archive,
-    // before the new one takes its name. What the window said on standard error.
+    // at its start and before 7-Zip runs with the steps given; its 7-Zip is held just after it
+    // removed the old archive, before the new one takes its name, and the program is killed
+    // there as a crash ends it; its 7-Zip ends with it. What the window said on standard error.
     std::string DeletionKilledInTheReplaceStep(const std::string& folder,
                                                const std::string& atStart,
                                                const std::string& beforeSevenZip,
                                                Start start = {}) {
         MakeArchive(folder, true);
-        std::ofstream(marks + "hold-d") << "";
+        // Held once the old archive is gone: the tool ends with the killed program there.
+        std::ofstream(marks + "hold-d") << "after";
         start.arguments = {folder + "t.7z"};
         start.steps = atStart +
                       "waitfor ListViewBrowser[1]=c.txt; click ListViewBrowser[1]; click "
@@ -702,8 +701,9 @@ TEST_F(ArchiveWriters, AGroupFoldersLockFileIsTheGroupsFromItsFirstMoment) {
     ExpectSecondRefused(first, group, group, {.environment = b, .user = kUserB});
 }
 
-// A window adds to the t.zpaq it shows, and is killed while zpaq appends: zpaq ends its work
-// alone, and the start after it removes the writer lock file it left beside the archive.
+// A window adds to the t.zpaq it shows ("-method 3 a ..."), and is killed while zpaq appends:
+// zpaq ends with it, and the start after it removes the writer lock file it left beside the
+// archive.
 TEST_F(ArchiveWriters, ALockAKilledRunsToolLeftGoesAtTheNextStart) {
     const std::string folder = dir + "Z/";
     fs::create_directories(folder);
@@ -714,9 +714,9 @@ TEST_F(ArchiveWriters, ALockAKilledRunsToolLeftGoesAtTheNextStart) {
     fs::create_directories(program + "res/bin/zpaq");
     testing_support::WriteFakeProgram(
         zpaq, "real='" + app_test::BuildProgramFolder() +
-                  "res/bin/zpaq/zpaq'\nif [ \"$1\" = a ]; then\n  touch '" + marks +
+                  "res/bin/zpaq/zpaq'\ncase \" $* \" in *' a '*)\n  touch '" + marks +
                   "held'\n  while [ ! -e '" + marks +
-                  "go-on' ]; do sleep 0.05; done\nfi\nexec \"$real\" \"$@\"\n");
+                  "go-on' ]; do sleep 0.05; done;;\nesac\nexec \"$real\" \"$@\"\n");
     const std::string lock = platform::WriterLockBeside(folder + "t.zpaq");
     Window window({.arguments = {folder + "t.zpaq"},
                    .steps = "waitfor ListViewBrowser[0]=a.txt; click po_addtoarchive; file " + dir +

@@ -2,7 +2,7 @@
 // makes the file "held" in the folder HOLD_IN names, then waits there until the test makes
 // "go-on" (ten minutes at most). The step is one of:
 // - HOLD_ARCHIVE_REMOVAL set: the removal of a path ending ".7z" (7-Zip removes the old archive
-//   just before it gives the new one the name);
+//   just before it gives the new one the name); set to "after", just after that removal;
 // - HOLD_RENAME_TO=NAME: a rename to NAME from a folder of the same file system (the last step
 //   of a copy across file systems, once the copy is whole), in a process of the built program;
 // - HOLD_FILE_COPY set: the first bytes a process of the built program copies from one file to
@@ -46,8 +46,18 @@ void Hold() {
     errno = saved;
 }
 
+bool HoldsAfterRemoval() {
+    const char* when = std::getenv("HOLD_ARCHIVE_REMOVAL");
+    return when && std::strcmp(when, "after") == 0;
+}
+
 void HoldBeforeRemoving(const char* path) {
-    if (std::getenv("HOLD_ARCHIVE_REMOVAL") && NamesArchive(path)) Hold();
+    if (std::getenv("HOLD_ARCHIVE_REMOVAL") && !HoldsAfterRemoval() && NamesArchive(path)) Hold();
+}
+
+int HoldAfterRemoving(const char* path, int result) {
+    if (result == 0 && HoldsAfterRemoval() && NamesArchive(path)) Hold();
+    return result;
 }
 
 bool InBuiltProgram() {
@@ -86,17 +96,18 @@ template <typename Call> Call Next(const char* name) {
 
 extern "C" int unlink(const char* path) {
     HoldBeforeRemoving(path);
-    return Next<int (*)(const char*)>("unlink")(path);
+    return HoldAfterRemoving(path, Next<int (*)(const char*)>("unlink")(path));
 }
 
 extern "C" int unlinkat(int folder, const char* path, int flags) {
     HoldBeforeRemoving(path);
-    return Next<int (*)(int, const char*, int)>("unlinkat")(folder, path, flags);
+    return HoldAfterRemoving(path,
+                             Next<int (*)(int, const char*, int)>("unlinkat")(folder, path, flags));
 }
 
 extern "C" int remove(const char* path) {
     HoldBeforeRemoving(path);
-    return Next<int (*)(const char*)>("remove")(path);
+    return HoldAfterRemoving(path, Next<int (*)(const char*)>("remove")(path));
 }
 
 extern "C" int renameat(int fromFolder, const char* from, int toFolder, const char* to) {
