@@ -43,7 +43,7 @@ struct ArchiveChangeMade {
     std::vector<std::string> added; // there after the change, whatever held the name before
     // For each of added, the file or folder on disk it is made of, where the program writes it
     // itself (into a TAR).
-    std::vector<std::string> addedFrom;
+    std::vector<std::string> addedFrom = {};
 };
 
 // The name an entry added as folder + name is stored under beside the archive's others: "./x"

@@ -6,6 +6,7 @@
 #include "app/jobpages/ArchivePasswords.h"
 #include "app/jobpages/TaskLaunch.h"
 #include "extract/ExtractEntryRules.h"
+#include "listing/BackendChoice.h"
 #include "options/UnitPW.h"
 #include "platform/FileSystem.h"
 #include "platform/FolderListing.h"
@@ -60,6 +61,12 @@ bool OpenArchiveAdd::Begin() {
     AppState& state = form_.state;
     if (!state.jobLists.UpdatingOpenArchive) return true;
     const std::string location = form_.browserView->Location();
+    // The read-back lists through 7-Zip: an archive of another tool's kind (zpaq, ARC) is
+    // checked by that tool's own run.
+    std::string backend;
+    listing::BackendChoiceState choice;
+    listing::GetBackendForPath(location, backend, choice);
+    if (backend != "UN7Z") return true;
     // An archive reached through a link changes at its target; the link stays.
     archive_ = platform::FileBehindLinks(location);
     if (form_.windows.FormPW->HasEntries() &&
