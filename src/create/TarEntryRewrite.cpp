@@ -27,6 +27,7 @@ constexpr size_t kChecksum = 148, kChecksumLength = 8;
 constexpr size_t kType = 156;
 constexpr size_t kLinkName = 157, kLinkNameLength = 100;
 constexpr size_t kMagic = 257;
+constexpr size_t kOwnerName = 265, kGroupName = 297, kUserNameLength = 32;
 constexpr size_t kPrefix = 345, kPrefixLength = 155;
 constexpr size_t kSparseExtended = 482;      // in a GNU sparse header
 constexpr size_t kExtensionExtended = 504;   // in each of its extension blocks
@@ -285,6 +286,8 @@ std::string TarCopy::WriteAddition(const TarAddition& addition) {
     header[kType] = folder ? '5' : link ? '2' : '0';
     SetText(header, kLinkName, kLinkNameLength, facts->linkTarget);
     std::memcpy(header.data() + kMagic, "ustar  ", 8);
+    SetText(header, kOwnerName, kUserNameLength - 1, facts->ownerName);
+    SetText(header, kGroupName, kUserNameLength - 1, facts->groupName);
     SetChecksum(header);
     if (facts->linkTarget.size() > kLinkNameLength) Write(GnuLongHeader('K', facts->linkTarget));
     if (name.size() > kNameLength) Write(GnuLongHeader('L', name));

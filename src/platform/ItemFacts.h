@@ -21,6 +21,8 @@ struct ItemFacts {
     uint64_t size = 0;
     int64_t modifiedSeconds = 0;
     std::string linkTarget; // a link's text
+    std::string ownerName;  // empty where the system names none
+    std::string groupName;
 };
 
 // Nothing when path cannot be looked at.

@@ -1,9 +1,9 @@
 // Files added to an opened archive count only once it is read back holding them: a TAR as
-// "tar -C dir -cf t.tar ." writes it (every name "./x") takes a file added into ./usr/bin under a
-// name like its siblings', after its last member, so a hard link stored after the file it links
-// to still extracts with tar, plain and compressed alike; an add the archiver says it made and
-// did not make is said, ends with 2, and leaves the archive byte for byte as it was. Checked on
-// the started program.
+// "tar -C dir -cf t.tar ." writes it (every name "./x") takes a file added, or a new folder made,
+// in ./usr/bin under a name like its siblings', after its last member, so a hard link stored after
+// the file it links to still extracts with tar, plain and compressed alike; an add the archiver
+// says it made and did not make is said, ends with 2, and leaves the archive byte for byte as it
+// was. Checked on the started program.
 #include "ProgramRunSupport.h"
 #include "platform/ArchiveWriterLock.h"
 #include "support/FakePrograms.h"
@@ -36,18 +36,39 @@ const Form kForms[] = {
     {"gzip", "t.tar.gz", "gzip"},
 };
 
-// Into ./usr/bin through the tree, then new.txt added from the archive page.
-constexpr const char* kAddIntoUsrBin =
+// Into ./usr/bin through the tree; the change's steps follow, {new} the file added.
+constexpr const char* kIntoUsrBin =
     "waitfor ListViewBrowser[0]=.; click ListViewBrowser[0]; key Return; "
     "waitfor ListViewBrowser[0]=usr; click ListViewBrowser[0]; key Return; "
     "waitfor ListViewBrowser[0]=bin; click ListViewBrowser[0]; key Return; "
-    "waitfor ListViewBrowser[1]=other; click ButtonUn7zaAdd; file {new}; click pmAddFile; "
-    "waitfor StringGridAdd[1]; click ButtonArchiveOK; waitfor ListViewBrowser[2]=other; close";
+    "waitfor ListViewBrowser[1]=other; ";
+
+// A change that puts a member into ./usr/bin; member: what tar lists after the stored ones.
+struct Change {
+    const char* what;
+    const char* steps;
+    const char* member;
+};
+
+void PrintTo(const Change& change, std::ostream* out) {
+    *out << change.what;
+}
+
+const Change kChanges[] = {
+    {"add",
+     "click ButtonUn7zaAdd; file {new}; click pmAddFile; waitfor StringGridAdd[1]; "
+     "click ButtonArchiveOK; waitfor ListViewBrowser[2]=other; close",
+     "./usr/bin/new.txt"},
+    {"new folder",
+     "click po_newfolder; waitfor FormInput/Editinputquery; set Editinputquery=made; "
+     "click ButtonPanelInputOK; waitfor ListViewBrowser[0]=made; close",
+     "./usr/bin/made/"},
+};
 
 std::string Steps(const std::string& steps, const std::string& added) {
-    std::string text = steps;
+    std::string text = kIntoUsrBin + steps;
     const size_t at = text.find("{new}");
-    return text.replace(at, 5, added);
+    return at == std::string::npos ? text : text.replace(at, 5, added);
 }
 
 class OpenArchiveAdd : public ::testing::Test {
@@ -94,20 +115,21 @@ protected:
     std::string root, w;
 };
 
-class DotNamedAdd : public OpenArchiveAdd, public ::testing::WithParamInterface<Form> {};
+class DotNamedAdd : public OpenArchiveAdd,
+                    public ::testing::WithParamInterface<std::tuple<Form, Change>> {};
 
 TEST_P(DotNamedAdd, AFileAddedIntoADotNamedFolderFollowsTheStoredMembers) {
-    const Form& form = GetParam();
+    const auto& [form, change] = GetParam();
     const std::string archive = w + form.name;
     const auto made =
         platform::RunAndCapture(Tar(form.filter, {"-C", root + "d", "-cf", archive, "."}));
     ASSERT_EQ(made.exitCode, 0) << made.output;
     std::vector<std::string> expected = Members(archive, form.filter);
-    expected.push_back("./usr/bin/new.txt");
+    expected.push_back(change.member);
     const app_test::ProgramEnd ended =
         app_test::RunToEnd({.arguments = {"-ext2open", archive},
                             .folder = root,
-                            .steps = Steps(kAddIntoUsrBin, root + "n/new.txt"),
+                            .steps = Steps(change.steps, root + "n/new.txt"),
                             .limitSeconds = 120});
     EXPECT_TRUE(ended.byItself) << ended.errors;
     EXPECT_EQ(ended.code, 0) << ended.errors;
@@ -119,13 +141,22 @@ TEST_P(DotNamedAdd, AFileAddedIntoADotNamedFolderFollowsTheStoredMembers) {
     const auto extracted = platform::RunAndCapture(Tar(form.filter, {"-C", out, "-xf", archive}));
     EXPECT_EQ(extracted.exitCode, 0) << extracted.output;
     EXPECT_EQ(testing_support::ReadWholeFile(out + "a_link"), "linked\n");
-    EXPECT_EQ(testing_support::ReadWholeFile(out + "usr/bin/new.txt"), "new\n");
+    if (std::string(change.what) == "add")
+        EXPECT_EQ(testing_support::ReadWholeFile(out + "usr/bin/new.txt"), "new\n");
+    else
+        EXPECT_TRUE(fs::is_directory(out + "usr/bin/made"));
     EXPECT_EQ(Beside(), std::vector<std::string>{form.name});
 }
 
-INSTANTIATE_TEST_SUITE_P(Forms, DotNamedAdd, ::testing::ValuesIn(kForms),
-                         [](const ::testing::TestParamInfo<Form>& info) {
-                             return std::string(info.param.what);
+INSTANTIATE_TEST_SUITE_P(FormsAndChanges, DotNamedAdd,
+                         ::testing::Combine(::testing::ValuesIn(kForms),
+                                            ::testing::ValuesIn(kChanges)),
+                         [](const ::testing::TestParamInfo<std::tuple<Form, Change>>& info) {
+                             std::string name = std::string(std::get<0>(info.param).what) + "_" +
+                                                std::get<1>(info.param).what;
+                             for (char& c : name)
+                                 if (!std::isalnum(static_cast<unsigned char>(c))) c = '_';
+                             return name;
                          });
 
 // A 7-Zip that says it added and writes nothing.
