@@ -379,8 +379,8 @@ INSTANTIATE_TEST_SUITE_P(
                       Unwritten{"add",
                                 "click ButtonUn7zaAdd; file {new}; click pmAddFile; "
                                 "waitfor StringGridAdd[1]; click ButtonArchiveOK; "
-                                "waitfor FormGwrap=Error; dump {dump}; click FormGwrap/ButtonOK",
-                                "FormGwrap/l6"}),
+                                "waitfor FormDlg/bok; click FormDlg/bok",
+                                ""}),
     testing_support::CaseName<Unwritten>);
 
 // Inside an archive that cannot take a changed file back (zpaq, CAB), the user learns, before the

@@ -447,9 +447,9 @@ TEST_F(KilledRuns, AnUpdateOfTheOpenArchiveKilledMidwayIsUndoneAtTheNextStart) {
     for (const std::string& line : Listing(dir + "t.7z"))
         staged = staged || line.find(".qtmpdir/a.txt") != std::string::npos;
     EXPECT_TRUE(staged);
-    // The update's record and 7-Zip's, the lock the run's tools held, and the second name that
-    // keeps the archive as it was until the change is read back.
-    EXPECT_EQ(JournalRecords(), 4u);
+    // The update's record and 7-Zip's, the locks the run held, and the second name that keeps
+    // the archive as it was until the change is read back.
+    EXPECT_EQ(JournalRecords(), 5u);
     EmptyRuntimeFolder();
 
     ExpectNextStartTells("An update of " + dir + "t.7z");
@@ -1174,11 +1174,19 @@ TEST_F(KilledRuns, AStartLeavesASevenZipThatOutlivedItsProgramToFinish) {
         child->WaitForExit();
 
         Launch({}, "click bok; waitfor FormDlg/bok; click FormDlg/bok; close");
-        EXPECT_TRUE(ErrorsShow("dialog: Warning: An earlier run of the program is still at work: "
-                               "the program has ended, but a tool it started still runs. What "
-                               "that run works on is left as it is, and put right once the tool "
-                               "has ended:\\r\\n " +
-                               dir + "t.7z"));
+        // Named with what it works on: the archive (and the second name that keeps it as it
+        // was).
+        const std::string atWork = "dialog: Warning: An earlier run of the program is still at "
+                                   "work: the program has ended, but a tool it started still "
+                                   "runs. What that run works on is left as it is, and put right "
+                                   "once the tool has ended:";
+        const std::string archiveLine = "\\r\\n " + dir + "t.7z";
+        const std::string shown = ErrorsWhileRunning([&](const std::string& errors) {
+            return errors.find(atWork) != std::string::npos &&
+                   errors.find(archiveLine) != std::string::npos;
+        });
+        EXPECT_NE(shown.find(atWork), std::string::npos) << shown;
+        EXPECT_NE(shown.find(archiveLine), std::string::npos) << shown;
         EXPECT_TRUE(fs::exists(dir + "t.7z"));
         EXPECT_EQ(TemporariesOfT(), std::vector<std::string>{"t.7z.tmp"});
 
