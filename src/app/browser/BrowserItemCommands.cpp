@@ -7,6 +7,7 @@
 #include "app/frame/MainWindowAccess.h"
 #include "app/places/LocationCommands.h"
 #include "listing/ListingGrid.h"
+#include "listing/ListingState.h"
 #include "platform/OpenWithApplication.h"
 #include "util/FileDialogs.h"
 #include "util/FileNameRules.h"
@@ -168,7 +169,9 @@ void ShowProperties(TFormKivch& form) {
     const bool focusedMarked = NoMarkedItem(form) == 0;
     std::vector<std::string> paths;
     if (!InFileBrowser(form)) {
-        paths.push_back(form.browserView->Location());
+        // The archive the user opened, not the program's copy the browser lists.
+        paths.push_back(
+            listing::ShownLocation(form.state.listingState, form.browserView->Location()));
     } else if (form.browserView->IsComputerView()) {
         // Nothing marked: the computer itself.
         if (!focusedMarked) {
