@@ -22,7 +22,7 @@ namespace {
 using testing_support::ReadWholeFile;
 using testing_support::TreeSnapshot;
 
-class CompressedTarNames : public app_test::ScratchUserFolder {
+class OpenedCompressedTarNames : public app_test::ScratchUserFolder {
 protected:
     // The tree Tree/{a.txt, b.txt, sub/c.txt} as tar makes it, compressed through filter, alone
     // in the folder arch/.
@@ -54,7 +54,7 @@ protected:
 // Chosen entries of the TAR (a file and a folder below the archive's top folder): the saved and
 // the scheduled script name the user's archive and, run by sh after the window closed, deliver
 // what OK delivered, with OK's exit; the Console's Launch task does the same in the window.
-TEST_F(CompressedTarNames, ScriptsOfChosenEntriesReadTheUsersArchive) {
+TEST_F(OpenedCompressedTarNames, ScriptsOfChosenEntriesReadTheUsersArchive) {
     const std::string archive = Made("Tree.tar.gz", "gzip");
     const std::string steps =
         "waitfor Formkivch=| .tar; waitfor ListViewBrowser[0]=Tree; click ListViewBrowser[0]; "
@@ -96,7 +96,7 @@ TEST_F(CompressedTarNames, ScriptsOfChosenEntriesReadTheUsersArchive) {
 
 // Properties inside the opened archive say what Properties of the archive's file say (its name,
 // path and size, not the TAR's); the extract page says what it extracts from by that name too.
-TEST_F(CompressedTarNames, PropertiesAndCaptionsNameTheUsersArchive) {
+TEST_F(OpenedCompressedTarNames, PropertiesAndCaptionsNameTheUsersArchive) {
     const std::string archive = Made("arc.tar.zst", "zstd");
     const app_test::ProgramEnd ofFile = app_test::RunToEnd(
         {.arguments = {"-ext2open", dir + "arch/"},
