@@ -12,6 +12,8 @@
 
 #include <filesystem>
 #include <gtest/gtest.h>
+#include <map>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -51,35 +53,67 @@ protected:
     }
 };
 
-// Chosen entries of the TAR (a file and a folder below the archive's top folder): the saved and
-// the scheduled script name the user's archive and, run by sh after the window closed, deliver
-// what OK delivered, with OK's exit; the Console's Launch task does the same in the window.
-TEST_F(OpenedCompressedTarNames, ScriptsOfChosenEntriesReadTheUsersArchive) {
-    const std::string archive = Made("Tree.tar.gz", "gzip");
+using Tree = std::map<std::string, std::string>;
+
+// A compressed TAR of each road that reads it (7z for gzip, the stream tool for zstd) and a
+// Function that extracts: what OK delivers of the chosen entries.
+struct ScriptCase {
+    const char* what;
+    const char* name;
+    const char* filter;
+    int function;          // in the page's Function list
+    const char* delivered; // below ok/, waited for
+    Tree tree;
+};
+
+void PrintTo(const ScriptCase& c, std::ostream* out) {
+    *out << c.what;
+}
+
+const Tree kChosen = {{"Tree", "folder"},
+                      {"Tree/a.txt", "file:alpha\n"},
+                      {"Tree/sub", "folder"},
+                      {"Tree/sub/c.txt", "file:gamma\n"}};
+const Tree kChosenFlat = {{"a.txt", "file:alpha\n"}, {"c.txt", "file:gamma\n"}};
+
+const ScriptCase kScriptCases[] = {
+    {"GzipExtract", "Tree.tar.gz", "gzip", 0, "Tree/a.txt", kChosen},
+    {"GzipWithoutPath", "Tree.tar.gz", "gzip", 1, "a.txt", kChosenFlat},
+    {"ZstdExtract", "Tree.tar.zst", "zstd", 0, "Tree/a.txt", kChosen},
+    {"ZstdWithoutPath", "Tree.tar.zst", "zstd", 1, "a.txt", kChosenFlat},
+};
+
+class ScriptsOfChosenEntries : public OpenedCompressedTarNames,
+                               public ::testing::WithParamInterface<ScriptCase> {};
+
+// Chosen entries of the TAR (a file and a folder below the archive's top folder, a file beside
+// them left out): the saved and the scheduled script name the user's archive and, run by sh
+// after the window closed, deliver what OK delivered, with OK's exit; the Console's Launch task
+// does the same in the window.
+TEST_P(ScriptsOfChosenEntries, ReadTheUsersArchiveAndDeliverWhatOkDelivers) {
+    const ScriptCase& c = GetParam();
+    const std::string archive = Made(c.name, c.filter);
     const std::string steps =
         "waitfor Formkivch=| .tar; waitfor ListViewBrowser[0]=Tree; click ListViewBrowser[0]; "
         "key Return; waitfor ListViewBrowser[1]=a.txt; click ListViewBrowser[1]; "
         "click ListViewBrowser[0] ctrl; click pmextcontextselected; waitfor ButtonExtOk; "
-        "set EditOutExtract=" +
-        dir + "launched/; click LabelTitleExtract3; click BtnPjLaunchExt; " +
+        "set ComboBoxActionExtract=" +
+        std::to_string(c.function) + "; set EditOutExtract=" + dir +
+        "launched/; click LabelTitleExtract3; click BtnPjLaunchExt; " +
         "click LabelTitleExtract1; set EditOutExtract=" + dir +
         "saved/; click LabelTitleExtract3; file " + dir + "saved.sh; click BtnPjSaveExt; " +
         "waitfor file " + dir + "saved.sh; click LabelTitleExtract1; set EditOutExtract=" + dir +
         "scheduled/; click LabelTitleExtract4; set SchedAddnameExt=inner; " +
         "set SchedAddscheduleExt=6; click BScheduleExt; waitfor FormDlg/bok; click bok; " +
         "click LabelTitleExtract1; set EditOutExtract=" + dir + "ok/; click ButtonExtOk; " +
-        "waitfor file " + dir + "ok/Tree/a.txt; close";
+        "waitfor file " + dir + "ok/" + c.delivered + "; close";
     const app_test::ProgramEnd ended = app_test::RunToEnd(
         {.arguments = {"-ext2open", archive}, .folder = dir, .steps = steps, .limitSeconds = 120});
     ASSERT_TRUE(ended.byItself) << ended.errors;
     ASSERT_EQ(ended.code, 0) << ended.errors;
-    const auto ok = TreeSnapshot(dir + "ok/");
+    const Tree ok = TreeSnapshot(dir + "ok/");
     // OK took what was chosen, and only that.
-    EXPECT_EQ(ok, (std::map<std::string, std::string>{{"Tree", "folder"},
-                                                      {"Tree/a.txt", "file:alpha\n"},
-                                                      {"Tree/sub", "folder"},
-                                                      {"Tree/sub/c.txt", "file:gamma\n"}}))
-        << ended.errors;
+    EXPECT_EQ(ok, c.tree) << ended.errors;
     EXPECT_EQ(TreeSnapshot(dir + "launched/"), ok) << "Launch task\n" << ended.errors;
     const std::string scheduled = user.ConfFolder() + "Scheduled scripts/inner.sh";
     for (const std::string& script : {dir + "saved.sh", scheduled}) {
@@ -93,6 +127,9 @@ TEST_F(OpenedCompressedTarNames, ScriptsOfChosenEntriesReadTheUsersArchive) {
     EXPECT_EQ(TreeSnapshot(dir + "saved/"), ok);
     EXPECT_EQ(TreeSnapshot(dir + "scheduled/"), ok);
 }
+
+INSTANTIATE_TEST_SUITE_P(Roads, ScriptsOfChosenEntries, ::testing::ValuesIn(kScriptCases),
+                         [](const auto& info) { return std::string(info.param.what); });
 
 // Properties inside the opened archive say what Properties of the archive's file say (its name,
 // path and size, not the TAR's); the extract page says what it extracts from by that name too.
