@@ -132,7 +132,8 @@ INSTANTIATE_TEST_SUITE_P(Roads, ScriptsOfChosenEntries, ::testing::ValuesIn(kScr
                          [](const auto& info) { return std::string(info.param.what); });
 
 // Properties inside the opened archive say what Properties of the archive's file say (its name,
-// path and size, not the TAR's); the extract page says what it extracts from by that name too.
+// path and size, not the TAR's); "Copy path", "Save a copy" and the extract page take the
+// archive by that name too.
 TEST_F(OpenedCompressedTarNames, PropertiesAndCaptionsNameTheUsersArchive) {
     const std::string archive = Made("arc.tar.zst", "zstd");
     const app_test::ProgramEnd ofFile = app_test::RunToEnd(
@@ -146,16 +147,26 @@ TEST_F(OpenedCompressedTarNames, PropertiesAndCaptionsNameTheUsersArchive) {
     ASSERT_NE(expected.find("Name: arc.tar.zst\nPath: " + archive + "\n"), std::string::npos)
         << ofFile.errors;
 
-    const std::string dump = dir + "dump.txt";
+    const std::string dump = dir + "dump.txt", pathsDump = dir + "paths.txt";
+    const std::string copy = dir + "copy/arc.tar.zst";
+    std::filesystem::create_directories(dir + "copy");
     const app_test::ProgramEnd inside = app_test::RunToEnd(
         {.arguments = {"-ext2open", archive},
          .folder = dir,
          .steps = "waitfor Formkivch=| .tar; waitfor ListViewBrowser[0]=Tree; "
                   "click ButtonProperties; waitfor FormDlg/bok; click FormDlg/bok; "
-                  "click pmextcontextall; waitfor ButtonExtOk; dump " +
-                  dump + "; close"});
+                  "click po_copypath; waitfor FormPaths/MemoPaths; dump " +
+                  pathsDump + "; click ButtonPanelPathsOK; file " + copy +
+                  "; click munsavecopy; waitfor file " + copy +
+                  "; click pmextcontextall; waitfor ButtonExtOk; dump " + dump + "; close"});
     ASSERT_TRUE(inside.byItself) << inside.errors;
     EXPECT_EQ(PropertiesOf(inside.errors), expected) << inside.errors;
+    // "Copy path" begins with the archive's path; "Save a copy" copies the archive itself.
+    const std::vector<std::string> paths =
+        app_test::DumpLine(ReadWholeFile(pathsDump), "FormPaths/MemoPaths");
+    ASSERT_GT(paths.size(), 8u);
+    EXPECT_EQ(paths[8].rfind(archive, 0), 0u) << paths[8];
+    EXPECT_TRUE(ReadWholeFile(copy) == ReadWholeFile(archive)) << "the copy is not the archive";
     const std::string shown = ReadWholeFile(dump);
     const std::vector<std::string> label = app_test::DumpLine(shown, "LabelStatusExtract");
     ASSERT_GT(label.size(), 8u);
