@@ -132,8 +132,8 @@ INSTANTIATE_TEST_SUITE_P(Roads, ScriptsOfChosenEntries, ::testing::ValuesIn(kScr
                          [](const auto& info) { return std::string(info.param.what); });
 
 // Properties inside the opened archive say what Properties of the archive's file say (its name,
-// path and size, not the TAR's); "Copy path", "Save a copy" and the extract page take the
-// archive by that name too.
+// path and size, not the TAR's), and its details its packed size; "Copy path", "Save a copy" and
+// the extract page take the archive by that name too.
 TEST_F(OpenedCompressedTarNames, PropertiesAndCaptionsNameTheUsersArchive) {
     const std::string archive = Made("arc.tar.zst", "zstd");
     const app_test::ProgramEnd ofFile = app_test::RunToEnd(
@@ -154,6 +154,7 @@ TEST_F(OpenedCompressedTarNames, PropertiesAndCaptionsNameTheUsersArchive) {
         {.arguments = {"-ext2open", archive},
          .folder = dir,
          .steps = "waitfor Formkivch=| .tar; waitfor ListViewBrowser[0]=Tree; "
+                  "click po_details; waitfor FormDlg/bok; click FormDlg/bok; "
                   "click ButtonProperties; waitfor FormDlg/bok; click FormDlg/bok; "
                   "click po_copypath; waitfor FormPaths/MemoPaths; dump " +
                   pathsDump + "; click ButtonPanelPathsOK; file " + copy +
@@ -161,6 +162,14 @@ TEST_F(OpenedCompressedTarNames, PropertiesAndCaptionsNameTheUsersArchive) {
                   "; click pmextcontextall; waitfor ButtonExtOk; dump " + dump + "; close"});
     ASSERT_TRUE(inside.byItself) << inside.errors;
     EXPECT_EQ(PropertiesOf(inside.errors), expected) << inside.errors;
+    // The archive's details give its packed size as the size of the user's file.
+    const size_t size = expected.find("Size: ");
+    ASSERT_NE(size, std::string::npos);
+    const std::string packed =
+        "\\nPacked size " + expected.substr(size + 6, expected.find('\n', size) - size - 6) + " (";
+    EXPECT_NE(inside.errors.find("dialog: Info: arc.tar.zst\\n"), std::string::npos)
+        << inside.errors;
+    EXPECT_NE(inside.errors.find(packed), std::string::npos) << packed << "\n" << inside.errors;
     // "Copy path" begins with the archive's path; "Save a copy" copies the archive itself.
     const std::vector<std::string> paths =
         app_test::DumpLine(ReadWholeFile(pathsDump), "FormPaths/MemoPaths");
