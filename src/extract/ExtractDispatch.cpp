@@ -81,6 +81,14 @@ int BuildExtractCommand(const ExtractInputs& request, const std::string& mode,
         out.Cmd.clear();
         if (restoreConsole) out.consoleInterface = in.consoleInterface;
     }
+    // Entries chosen in a compressed TAR's TAR: a stream tool gives the whole TAR, of which the
+    // run keeps what was chosen.
+    if (result == 0 && scope == "selected" && out.StagesInnerTar && listing::IsStreamToolKey(key)) {
+        out.Asked.paths = SelectedNames(in);
+        out.Asked.known = true;
+        out.Asked.byName = true;
+        out.WritesMoreThanAsked = !out.Asked.paths.empty();
+    }
     return result;
 }
 

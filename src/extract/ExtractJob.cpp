@@ -543,6 +543,7 @@ ArchiveOutcome ExtractArchiveSteps(const std::string& archive, const std::string
                               hooks, outcome.failedEntries);
         outcome.exitCode = reading.stopped ? platform::kExitStoppedByUser : reading.exitCode;
         if (reading.stopped) return outcome;
+        if (!chosen.empty()) KeepOnlyChosenEntries(toolFolder, chosen);
         // A tool that failed failed the archive; its TAR stage is judged only on a whole TAR.
         if (outcome.exitCode == 0) {
             outcome.untarState = reading.stage.state;

@@ -373,13 +373,18 @@ int Build7zExtractCommand(const ExtractInputs& in, const std::string& mode,
     }
     // A single-stream TAR (name.tar.xz, .tar.gz, .tar.bz2) of the staged job: 7z writes the
     // TAR to its standard output, which the job stages as the TAR file its TAR stage reads.
-    if (word == "x" && scope == "all" && in.readsInnerTar && mode == "neutral" &&
-        !in.advancedFilters.active && IsSingleStreamTar(archive)) {
-        outputSwitch = "-so";
-        overwrite.clear();
-        pathSwitch.clear();
-        out.StagesInnerTar = true;
-    }
+    // Entries chosen in its TAR (the browser showed the TAR) are kept from the whole TAR: 7z's
+    // filters see the stream's one file, not the entries inside it.
+    const bool chosenInTar = (word == "x" || word == "e") && scope == "selected";
+    if ((word == "x" && scope == "all") || chosenInTar)
+        if (in.readsInnerTar && mode == "neutral" && !in.advancedFilters.active &&
+            IsSingleStreamTar(archive)) {
+            outputSwitch = "-so";
+            overwrite.clear();
+            pathSwitch.clear();
+            out.StagesInnerTar = true;
+            out.WritesMoreThanAsked = chosenInTar;
+        }
 
     // 7z reads "*" in "-o" as the archive's name: such a line (or the TAR line after it) would
     // extract somewhere else.
@@ -445,7 +450,8 @@ int Build7zExtractCommand(const ExtractInputs& in, const std::string& mode,
             patterns.push_back(word != "d" && IsAbsolutePath(name) ? "*" + name : name);
         }
         if (patterns.empty()) return -1;
-        if (AppendSelectedPatterns(in, cmd, patterns, out) != 0) return -1;
+        if (!out.WritesMoreThanAsked && AppendSelectedPatterns(in, cmd, patterns, out) != 0)
+            return -1;
     }
     if ((mode == "extandrun" || mode == "preview") && scope != "single") {
         const ListingEntry* focused = FocusedEntry(in);
@@ -454,7 +460,7 @@ int Build7zExtractCommand(const ExtractInputs& in, const std::string& mode,
     }
 
     out.Asked = AskedEntriesOf(in, mode, scope, word);
-    if (outputSwitch == "-so" || !pathSwitch.empty()) out.Asked = {};
+    if ((outputSwitch == "-so" && !out.WritesMoreThanAsked) || !pathSwitch.empty()) out.Asked = {};
     out.Cmd = cmd;
     // The list and the test of a single-stream TAR whose TAR an extraction unpacks too: the
     // TAR's entries, the TAR read whole.

@@ -394,9 +394,12 @@ void TFormGwrap::ExtractCommentFromListing(int32_t code, const std::string& exit
         else
             Dialogs().ShowInfoMessage(exitText);
     } else {
+        // The copy listed in place of the user's archive (a compressed TAR's TAR) has sizes of
+        // its own: the packed size is that of the archive the user holds.
+        const std::string& copy = Request().InputCopy;
         QuietListingResult quiet =
             ReadQuietListing(report_->AllRows(), InputName, CommentQuery, WindowSettings().ByteUnit,
-                             texts, Request().InputCopy);
+                             texts, copy, copy.empty() ? std::nullopt : OutputSizeOf(InputName));
         result.CommentResult = quiet.comment;
         if (!CommentQuery) Dialogs().ShowInfoMessage(quiet.message);
     }

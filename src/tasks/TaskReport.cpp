@@ -278,7 +278,7 @@ std::string CommentOf(const std::string& block) {
 
 // "Original size", "Packed size" and the file and folder counts from 7-Zip's summary row.
 bool SummaryOf(const std::string& row, int byteUnit, const LauncherTexts& texts,
-               std::string& summary) {
+               std::optional<uint64_t> heldPacked, std::string& summary) {
     if (row.size() <= 21) return false;
     std::string rest = row.substr(21);
     std::string unpacked = TakeToken(rest);
@@ -287,6 +287,10 @@ bool SummaryOf(const std::string& row, int byteUnit, const LauncherTexts& texts,
     auto unpackedSize = ParseUnsigned64(unpacked);
     auto packedSize = ParseUnsigned64(packed);
     if (!unpackedSize || !packedSize || files.empty()) return false;
+    if (heldPacked) {
+        packedSize = heldPacked;
+        packed = std::to_string(*heldPacked);
+    }
     summary = texts.Text(LtOriginalSize) + " " + FormatByteSize(unpacked, byteUnit) + "\n";
     summary += texts.Text(LtPackedSize) + " " + FormatByteSize(packed, byteUnit);
     if (*unpackedSize != 0)
@@ -308,7 +312,8 @@ bool SummaryOf(const std::string& row, int byteUnit, const LauncherTexts& texts,
 
 QuietListingResult ReadQuietListing(const std::vector<std::string>& reportRows,
                                     const std::string& inputPath, bool commentQuery, int byteUnit,
-                                    const LauncherTexts& texts, const std::string& inputCopy) {
+                                    const LauncherTexts& texts, const std::string& inputCopy,
+                                    std::optional<uint64_t> heldPacked) {
     QuietListingResult result;
     std::string block;
     std::string summary;
@@ -320,7 +325,7 @@ QuietListingResult ReadQuietListing(const std::vector<std::string>& reportRows,
         return result;
     }
     if (!read || reportRows.size() < 2 ||
-        !SummaryOf(reportRows[reportRows.size() - 2], byteUnit, texts, summary)) {
+        !SummaryOf(reportRows[reportRows.size() - 2], byteUnit, texts, heldPacked, summary)) {
         result.readable = false;
         summary.clear();
         block.clear();

@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <ctime>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -95,10 +96,12 @@ struct QuietListingResult {
     std::string message; // the information message (empty for a comment query)
     bool readable = true;
 };
-// inputCopy: the program's own copy the tool listed in place of inputPath, named as inputPath.
+// inputCopy: the program's own copy the tool listed in place of inputPath, named as inputPath;
+// heldPacked: the packed size of what the user holds, where the listing's is the copy's.
 QuietListingResult ReadQuietListing(const std::vector<std::string>& reportRows,
                                     const std::string& inputPath, bool commentQuery, int byteUnit,
-                                    const LauncherTexts& texts, const std::string& inputCopy = "");
+                                    const LauncherTexts& texts, const std::string& inputCopy = "",
+                                    std::optional<uint64_t> heldPacked = std::nullopt);
 
 // "Delete input": the engine's command words for a kind ("RECYCLE", "QUICK", "ZERO", or the
 // secure level of wipeLevel 0..4). Empty when the input must not be deleted (empty, a folder

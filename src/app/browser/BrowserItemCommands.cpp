@@ -7,6 +7,7 @@
 #include "app/frame/MainWindowAccess.h"
 #include "app/places/LocationCommands.h"
 #include "listing/ListingGrid.h"
+#include "listing/ListingState.h"
 #include "platform/OpenWithApplication.h"
 #include "util/FileDialogs.h"
 #include "util/FileNameRules.h"
@@ -43,6 +44,11 @@ size_t MarkedCount(const listing::ListingGrid& grid) {
     return count;
 }
 
+// The archive the browser shows, as the user opened it: never the program's copy it lists.
+std::string OpenArchive(TFormKivch& form) {
+    return listing::ShownLocation(form.state.listingState, form.browserView->Location());
+}
+
 } // namespace
 
 std::string GetCurrentFolderName(TFormKivch& form) {
@@ -73,7 +79,7 @@ void WebSearchCurrentName(TFormKivch& form) {
 bool SaveCopyAs(TFormKivch& form) {
     std::string source;
     if (!InFileBrowser(form)) {
-        source = form.browserView->Location();
+        source = OpenArchive(form);
     } else {
         const listing::ListingGrid& grid = form.browserView->Grid();
         const size_t row = form.browserView->FocusedListingRow();
@@ -122,9 +128,9 @@ std::string MarkedPathsText(TFormKivch& form) {
         return text;
     }
     const listing::ListingGrid& grid = form.browserView->Grid();
-    if (MarkedCount(grid) == 0) return form.browserView->Location();
+    if (MarkedCount(grid) == 0) return OpenArchive(form);
     std::string text;
-    if (!InFileBrowser(form)) text = form.browserView->Location() + "\n\n";
+    if (!InFileBrowser(form)) text = OpenArchive(form) + "\n\n";
     for (size_t row = 1; row < grid.RowCount(); ++row) {
         if (!Marked(grid, row)) continue;
         std::string path = grid.Cell(row, col::kPath);
@@ -168,7 +174,7 @@ void ShowProperties(TFormKivch& form) {
     const bool focusedMarked = NoMarkedItem(form) == 0;
     std::vector<std::string> paths;
     if (!InFileBrowser(form)) {
-        paths.push_back(form.browserView->Location());
+        paths.push_back(OpenArchive(form));
     } else if (form.browserView->IsComputerView()) {
         // Nothing marked: the computer itself.
         if (!focusedMarked) {
@@ -193,8 +199,7 @@ void ExploreInSystem(TFormKivch& form, int kind) {
     }
     if (kind != 1) return;
     if (!InFileBrowser(form)) {
-        ExploreLocation(form,
-                        form.browserView->Location()); // the archive file, selected in its folder
+        ExploreLocation(form, OpenArchive(form)); // the archive file, selected in its folder
         return;
     }
     const listing::ListingGrid& grid = form.browserView->Grid();

@@ -20,6 +20,7 @@
 #include "app/start/SecondStageStarts.h"
 #include "config/SessionState.h"
 #include "extract/ExtractEntryRules.h"
+#include "listing/ListingState.h"
 #include "options/JobListOps.h"
 #include "util/ByteTexts.h"
 #include "util/CommandLineSafety.h"
@@ -52,6 +53,11 @@ constexpr int kTextExtract = 936;
 
 std::string Text(TFormKivch& form, int number) {
     return form.state.language.Text(number);
+}
+
+// The archive the user opened, which a copy the browser lists stands for.
+std::string ShownArchive(TFormKivch& form) {
+    return listing::ShownLocation(form.state.listingState, form.browserView->Location());
 }
 
 bool AtComputerRoot(TFormKivch& form) {
@@ -194,9 +200,8 @@ void SetExtractLayoutState(TFormKivch& form, const std::string& source) {
     const bool files = source == "1";
     if (auto* name = form.designed.Get<QAction>("marchname")) {
         name->setVisible(!files);
-        name->setText(
-            files ? QString()
-                  : QString::fromStdString(NameAfterDelimiter(form.browserView->Location())));
+        name->setText(files ? QString()
+                            : QString::fromStdString(NameAfterDelimiter(ShownArchive(form))));
     }
     for (const char* item :
          {"pmAddFile", "pmAddFolder", "pmFoldersmenu", "Separator19", "pmSearchAdd",
@@ -243,8 +248,7 @@ int PrepareExtraction(TFormKivch& form, std::string scope, const std::string& mo
     state.jobLists.ExtractWholeArchive = false;
     scope = extract::NormalizeExtractScope(scope, ScopeContextOf(form));
 
-    const std::string openedFrom =
-        Text(form, kTextExtractingFrom) + " " + form.browserView->Location();
+    const std::string openedFrom = Text(form, kTextExtractingFrom) + " " + ShownArchive(form);
     if (scope == "multi" || scope == "none") {
         SetListState(form, "all", false);
         SetExtractLayoutState(form, "1");

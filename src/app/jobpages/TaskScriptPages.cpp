@@ -2,6 +2,7 @@
 
 #include "app/archive/ArchiveJobRun.h"
 #include "app/filetools/DeletionCommands.h"
+#include "app/filetools/StagedTarChanges.h"
 #include "app/frame/ArchivePage.h"
 #include "app/frame/ExtractPage.h"
 #include "app/frame/MainWindow.h"
@@ -223,7 +224,11 @@ RenderedScript BuildExtractScript(TFormKivch& form) {
                   "lConsoleCreate_outnameExt", {});
     const ExtractPage::ListScope scope = form.extract->listScope;
     ExtractScriptOptions options;
-    options.openArchive = TextBytes(form.browser->EditOpenIn);
+    // The open archive's items are named in the archive the user opened: a staged TAR goes with
+    // the window, its compressed TAR stays, and is read through its TAR as the browser read it.
+    const std::string openLocation = TextBytes(form.browser->EditOpenIn);
+    const std::string compressedTar = CompressedTarOfStage(state, openLocation);
+    options.openArchive = compressedTar.empty() ? openLocation : compressedTar;
     if (!scope.ArchiveItems) options.archives = JobListPaths(state.jobLists.extract, false);
     options.deleteInputs =
         c.Checked("CheckBoxDeleteInputExt") && c.Index("ComboBoxActionExtract") < 2;
@@ -250,8 +255,10 @@ RenderedScript BuildExtractScript(TFormKivch& form) {
     };
 
     ExtractScriptHooks hooks;
-    hooks.build = [&form, &scope, &job, &layout, &scripted, output](const std::string& archive,
-                                                                    ArchiveLines& built) {
+    hooks.build = [&form, &scope, &job, &layout, &scripted, &compressedTar,
+                   output](const std::string& archive, ArchiveLines& built) {
+        extract::ScriptedLayout archiveLayout = layout;
+        if (scope.ArchiveItems && archive == compressedTar) archiveLayout.innerTar = true;
         extract::ExtractInputs in = ExtractPageInputs(form, archive);
         in.backendKey = "FILEBROWSER";
         in.forExtractionList = !scope.ArchiveItems;
@@ -260,7 +267,7 @@ RenderedScript BuildExtractScript(TFormKivch& form) {
         if (!output.empty()) in.outputFolder = output;
         if (in.outputFolder.empty()) in.outputFolder = PathBeforeDelimiter(archive);
         extract::ScriptedArchive lines;
-        if (extract::ScriptArchive(in, scope.ExtractScope, layout, scripted, lines) != 0)
+        if (extract::ScriptArchive(in, scope.ExtractScope, archiveLayout, scripted, lines) != 0)
             return false;
         if (lines.needsZpaqKey) return RefuseZpaqKeyScript(form);
         built = {lines.lines, lines.jobId, lines.output, lines.whyNot};
