@@ -412,6 +412,21 @@ std::string ReplaceWithCompressedTar(const std::string& archive, const std::stri
     return PutInArchivePlace(archive, temporary, archiveState);
 }
 
+std::string ExpandCompressedTar(const std::string& archive, const std::string& tar,
+                                const ToolLocations& tools, const TarStreamRewriteHooks& hooks) {
+    const TarStream stream = TarStreamOf(archive);
+    const std::vector<std::string> words = TarStreamExpandWords(stream, tools, archive);
+    if (words.empty()) return "no program here reads its " + TarStreamName(stream) + " stream";
+    std::string errors, ended;
+    const int code = RunIntoFile(words, tar, errors, ended, hooks);
+    if (!ended.empty()) return ended;
+    if (code == 0) return {};
+    std::string why = "its " + TarStreamName(stream) + " stream could not be read (code " +
+                      std::to_string(code) + ")";
+    if (!Trimmed(errors).empty()) why += ": " + Trimmed(errors);
+    return why;
+}
+
 std::string PutInArchivePlace(const std::string& archive, platform::TemporaryBeside& temporary,
                               const std::string& archiveState) {
     // The archive's permissions, and its owner and group where this user may.

@@ -65,6 +65,11 @@ std::string ReplaceWithCompressedTar(const std::string& archive, const std::stri
                                      const std::string& archiveState, const ToolLocations& tools,
                                      const TarStreamRewriteHooks& hooks);
 
+// Writes the TAR of the compressed TAR archive into the new file tar (which must not exist).
+// Empty when done; else why not, and tar is to be dropped.
+std::string ExpandCompressedTar(const std::string& archive, const std::string& tar,
+                                const ToolLocations& tools, const TarStreamRewriteHooks& hooks);
+
 // Gives the whole file written under temporary beside archive archive's mode, owner and group,
 // puts it on disk, and puts it in archive's place in one rename, unless archive was written by
 // another since archiveState was taken of it (empty: not looked at). Empty when done; else why

@@ -161,7 +161,7 @@ bool OpenArchiveChange::Begin() {
     stageInUse_ = std::make_unique<WorkItemInUse>(PathBeforeDelimiter(stage_));
     // No second name keeps the TAR as it was: it would hold a whole second TAR on disk while the
     // new one is compressed. The archive itself, untouched until its last rename, is the way
-    // back.
+    // back (PutStageBack).
     return true;
 }
 
@@ -228,8 +228,17 @@ bool OpenArchiveChange::Finish() {
 }
 
 void OpenArchiveChange::PutStageBack() {
-    // The changed stage is not what the archive holds: the archive itself is listed again, and
-    // its TAR staged anew from it.
+    // The changed stage is not what the archive holds: it takes the archive's TAR again, read
+    // from the archive, which the change left as it was.
+    create::TarStreamRewriteHooks hooks;
+    hooks.processEvents = [] { QApplication::processEvents(); };
+    if (::unlink(stage_.c_str()) == 0 &&
+        create::ExpandCompressedTar(origin_, stage_, ToolsOf(form_.state), hooks).empty()) {
+        stageStateBefore_ = create::ArchiveStateText(stage_);
+        return;
+    }
+    ::unlink(stage_.c_str());
+    // Without the TAR as it was, the archive itself is listed again.
     if (form_.browserView->Location() == stage_)
         SetTextKeepingBytes(form_.browser->EditOpenIn, origin_);
 }
