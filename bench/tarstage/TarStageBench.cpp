@@ -358,11 +358,11 @@ std::string Quoted(const std::string& text) {
     return quoted + "'";
 }
 
-// The names a compressed TAR holds, in order, as tar lists them.
+// The names a compressed TAR holds, sorted (where an added entry goes is the tool's choice).
 std::string NamesIn(const std::string& archive, const ChangeFormat& format) {
-    return platform::RunAndCapture(
-               {"sh", "-c",
-                std::string(format.decompress) + " < " + Quoted(archive) + " | tar -tf -"})
+    return platform::RunAndCapture({"sh", "-c",
+                                    std::string(format.decompress) + " < " + Quoted(archive) +
+                                        " | tar -tf - | LC_ALL=C sort"})
         .output;
 }
 
@@ -446,6 +446,8 @@ void CompareChange(const std::string& label, const std::string& tree, const std:
             const std::string placed = work + "/program/t.tar." + format.extension;
             fs::copy_file(archive, placed);
             ::sync();
+            // What earlier runs left in the program's cache is not this run's.
+            const uint64_t cacheBefore = BytesBelow(g_user + "/cache/tessaro");
             program.push_back(Measure(
                 [&] {
                     platform::ChildProcess run;
@@ -466,7 +468,8 @@ void CompareChange(const std::string& label, const std::string& tree, const std:
                 [&] {
                     const uint64_t below =
                         BytesBelow(work + "/program") + BytesBelow(g_user + "/cache/tessaro");
-                    return below > archiveSize ? below - archiveSize : 0;
+                    return below > archiveSize + cacheBefore ? below - archiveSize - cacheBefore
+                                                             : 0;
                 },
                 ok));
             programSize = fs::file_size(placed);

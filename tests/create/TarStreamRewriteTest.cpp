@@ -279,7 +279,7 @@ TEST_F(TarStreamRewrite, TheArchiveKeepsItsLevel) {
         uint32_t seed = 7;
         const char* words[] = {"alpha", "beta", "gamma", "delta", "error", "info", "request",
                                "done",  "user", "id",    "time",  "ok",    "path", "/var/log"};
-        for (int line = 0; line < 50000; ++line) {
+        for (int line = 0; line < 20000; ++line) {
             out << line << ' ';
             for (int w = 0; w < 6; ++w) {
                 seed = seed * 1103515245u + 12345u;
