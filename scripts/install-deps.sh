@@ -8,7 +8,7 @@ packages=(
   qt6-base-dev qt6-base-dev-tools libgl-dev qt6-image-formats-plugins
   libgtest-dev libgmock-dev
   zlib1g-dev
-  7zip p7zip-full brotli zstd zpaq cabextract lzip xz-utils gcab ncompress
+  7zip p7zip-full brotli zstd zpaq cabextract lzip xz-utils gcab ncompress pigz lbzip2 gzip bzip2
   xvfb xauth xdotool openbox openssl python3 python3-pycryptodome strace fusefat dosfstools bindfs
   desktop-file-utils
 )

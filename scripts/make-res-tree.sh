@@ -20,5 +20,9 @@ link_tool zpaq zpaq zpaq
 link_tool cabextract cabextract cabextract
 link_tool lzip lzip lzip
 link_tool xz xz xz
+link_tool pigz pigz pigz
+link_tool gzip gzip gzip
+link_tool lbzip2 lbzip2 lbzip2
+link_tool bzip2 bzip2 bzip2
 link_tool compress compress compress
 link_tool upx strip strip

@@ -7,7 +7,13 @@
 // session on a desktop). Rounds are interleaved; the medians are compared with the targets:
 // within 1.10x of the tools by hand, no RAM folder used, within 1.25x of the pipe.
 //
-//   bench_tarstage [cache folder] [scale] [rounds] [one|many|both] [zst|xz|both]
+// The change road: one small entry deleted, one file added inside an opened .tar.zst (-19),
+// .tar.gz (-9) and .tar.xz (-6), by the program (opened in its browser, changed as a user does)
+// against the tools by hand at the archive's level ("zstd -dc | tar --delete | zstd -T0 -19"),
+// with the time, the size of the result, the peak extra disk and the RAM folder.
+//
+//   bench_tarstage [cache folder] [scale] [rounds] [one|many|both] [zst|xz|gz|both]
+//                  [read|change|both]
 //
 // The trees and archives are made once in the cache folder (default: the system temporary folder
 // + "/tessaro-bench-tarstage"); scale divides the sizes and the file count, for a quick look.
@@ -332,6 +338,163 @@ void Compare(const std::string& label, const std::string& tree, const std::strin
     std::fflush(stdout);
 }
 
+// A compressed TAR as the change road takes it: written at its own level (which the program
+// reads from its header and keeps), with the tools a user types for it by hand.
+struct ChangeFormat {
+    const char* extension;
+    const char* compress;   // a shell filter: standard input to standard output
+    const char* decompress; // the same, expanding
+};
+
+// A shell line (the tools by hand, as a user types them).
+bool Shell(const std::string& line, const std::string& folder) {
+    return Run({"sh", "-c", line}, folder);
+}
+
+std::string Quoted(const std::string& text) {
+    std::string quoted = "'";
+    for (char c : text)
+        quoted += c == '\'' ? std::string("'\\''") : std::string(1, c);
+    return quoted + "'";
+}
+
+// The names a compressed TAR holds, sorted (where an added entry goes is the tool's choice).
+std::string NamesIn(const std::string& archive, const ChangeFormat& format) {
+    return platform::RunAndCapture({"sh", "-c",
+                                    std::string(format.decompress) + " < " + Quoted(archive) +
+                                        " | tar -tf - | LC_ALL=C sort"})
+        .output;
+}
+
+void PrintChangeRow(const char* label, const std::vector<Timed>& runs, double handMedian,
+                    uint64_t size, uint64_t handSize, uint64_t tarSize, uint64_t archiveSize) {
+    std::vector<double> seconds;
+    uint64_t disk = 0, ram = 0;
+    for (const Timed& run : runs) {
+        seconds.push_back(run.seconds);
+        disk = std::max(disk, run.peaks.disk);
+        ram = std::max(ram, run.peaks.ram);
+    }
+    const double median = Median(seconds);
+    std::printf(
+        "      %-10s %8.3f s  %6.3fx by hand   result %8.1f MB (%6.3fx by hand)   extra disk "
+        "%8.1f MB (%5.2fx TAR+archive)   RAM folder %6.1f MB\n",
+        label, median, median / handMedian, size / 1e6, double(size) / double(handSize), disk / 1e6,
+        double(disk) / double(tarSize + archiveSize), ram / 1e6);
+}
+
+// A change inside an opened compressed TAR (one small entry deleted; one file added) by the
+// program, opened in its browser and changed there as a user does it, against the tools by hand
+// at the archive's own level. Extra disk: what the run holds beside the archive (by hand its TAR
+// and the new archive; the program's stage, temporaries and work folder).
+void CompareChange(const std::string& label, const std::string& tree, const std::string& work,
+                   const ChangeFormat& format, int rounds) {
+    // Two small entries beside the tree: a.txt is deleted, b.txt stays next to it in the list.
+    std::ofstream(tree + "/a.txt") << "delete me\n";
+    std::ofstream(tree + "/b.txt") << "keep me\n";
+    fs::create_directories(work + "/new");
+    std::ofstream(work + "/new/new.txt") << "added\n";
+    const std::string archive = work + "/../" + label + "-change.tar." + format.extension;
+    if (!fs::exists(archive)) {
+        if (!Shell("tar -cf - a.txt b.txt t | " + std::string(format.compress) + " > " +
+                       Quoted(archive + ".part"),
+                   tree))
+            return;
+        fs::rename(archive + ".part", archive);
+    }
+    uint64_t tarSize = 0;
+    {
+        const auto listed = platform::RunAndCapture(
+            {"sh", "-c", std::string(format.decompress) + " < " + Quoted(archive) + " | wc -c"});
+        tarSize = std::strtoull(listed.output.c_str(), nullptr, 10);
+    }
+    const uint64_t archiveSize = fs::file_size(archive);
+    std::printf("%s, .tar.%s changed (%.1f MB compressed by \"%s\", TAR %.1f MB):\n", label.c_str(),
+                format.extension, archiveSize / 1e6, format.compress, tarSize / 1e6);
+    struct Op {
+        const char* name;
+        std::string hand; // the tools by hand, writing hand/out from the archive
+        std::string steps;
+    };
+    const std::string in = Quoted(archive);
+    const Op ops[] = {
+        {"delete one entry",
+         std::string(format.decompress) + " < " + in + " | tar --delete -f - a.txt | " +
+             format.compress + " > out",
+         "waitfor ListViewBrowser[1]=a.txt; click ListViewBrowser[1]; click pmdelfromarchive; "
+         "waitfor FormDlg/byes; click FormDlg/byes; waitfor ListViewBrowser[1]=b.txt; close"},
+        {"add one file",
+         std::string(format.decompress) + " < " + in + " > h.tar && tar -rf h.tar -C " +
+             Quoted(work + "/new") + " new.txt && " + format.compress +
+             " < h.tar > out && rm h.tar",
+         "waitfor ListViewBrowser[1]=a.txt; click ButtonUn7zaAdd; file " + work +
+             "/new/new.txt; click pmAddFile; waitfor StringGridAdd[1]; click ButtonArchiveOK; "
+             "waitfor ListViewBrowser[3]=new.txt; close"},
+    };
+    for (const Op& op : ops) {
+        std::vector<Timed> hand, program;
+        uint64_t handSize = 0, programSize = 0;
+        bool ok = true, same = true;
+        for (int round = 0; round < rounds; ++round) {
+            for (const char* folder : {"/hand", "/program"}) {
+                fs::remove_all(work + folder);
+                fs::create_directories(work + folder);
+            }
+            hand.push_back(Measure([&] { return Shell(op.hand, work + "/hand"); },
+                                   [&] { return BytesBelow(work + "/hand"); }, ok));
+            handSize = fs::file_size(work + "/hand/out");
+            const std::string placed = work + "/program/t.tar." + format.extension;
+            fs::copy_file(archive, placed);
+            ::sync();
+            // What earlier runs left in the program's cache is not this run's.
+            const uint64_t cacheBefore = BytesBelow(g_user + "/cache/tessaro");
+            program.push_back(Measure(
+                [&] {
+                    platform::ChildProcess run;
+                    run.executable = std::string(TESSARO_BUILD_DIR) + "/tessaro";
+                    run.parameters = {"-ext2open", placed};
+                    run.workingFolder = work + "/program";
+                    run.output = platform::OutputMode::Discard;
+                    run.extraEnvironment = {{"QT_QPA_PLATFORM", "offscreen"},
+                                            {"HOME", g_user + "/home"},
+                                            {"XDG_CONFIG_HOME", g_user + "/config"},
+                                            {"XDG_CACHE_HOME", g_user + "/cache"},
+                                            {"XDG_RUNTIME_DIR", g_user + "/run"},
+                                            {"TESSARO_TEST_STEPS", op.steps}};
+                    const bool done = run.Start() && run.WaitForExit() == 0;
+                    if (!done) std::fprintf(stderr, "tessaro %s failed\n", op.name);
+                    return done;
+                },
+                [&] {
+                    const uint64_t below =
+                        BytesBelow(work + "/program") + BytesBelow(g_user + "/cache/tessaro");
+                    return below > archiveSize + cacheBefore ? below - archiveSize - cacheBefore
+                                                             : 0;
+                },
+                ok));
+            programSize = fs::file_size(placed);
+            same = same && NamesIn(placed, format) == NamesIn(work + "/hand/out", format);
+        }
+        const double handMedian = MedianOf(hand);
+        std::printf("  %s (medians of %d rounds):\n", op.name, rounds);
+        PrintChangeRow("by hand", hand, handMedian, handSize, handSize, tarSize, archiveSize);
+        PrintChangeRow("tessaro", program, handMedian, programSize, handSize, tarSize, archiveSize);
+        uint64_t disk = 0;
+        for (const Timed& run : program)
+            disk = std::max(disk, run.peaks.disk);
+        const double median = MedianOf(program);
+        std::printf("      targets: within 1.25x by hand (%s), result within 2%% of by hand's size "
+                    "(%s), extra disk at most the TAR plus the new archive (%s); entries %s%s\n",
+                    median <= 1.25 * handMedian ? "met" : "NOT MET",
+                    double(programSize) <= 1.02 * double(handSize) ? "met" : "NOT MET",
+                    disk <= tarSize + programSize ? "met" : "NOT MET",
+                    same ? "as by hand" : "DIFFER from by hand", ok ? "" : "   (a run failed)");
+        std::fflush(stdout);
+    }
+    for (const char* folder : {"/hand", "/program"})
+        fs::remove_all(work + folder);
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
@@ -341,6 +504,7 @@ int main(int argc, char** argv) {
     const int rounds = argc > 3 ? std::max(1, std::atoi(argv[3])) : 3;
     const std::string which = argc > 4 ? argv[4] : "both";
     const std::string formats = argc > 5 ? argv[5] : "both";
+    const std::string roads = argc > 6 ? argv[6] : "both";
     g_user = cache + "/user";
     for (const char* part : {"/home", "/config", "/cache", "/run"})
         fs::create_directories(g_user + part);
@@ -360,7 +524,27 @@ int main(int argc, char** argv) {
         {"zst", {"zstd", "-q", "-T0", "-3", "-c"}, {"zstd", "-q", "-dc"}},
         {"xz", {"xz", "-T0", "-0", "-c"}, {"xz", "-T0", "-dc"}},
     };
+    const std::vector<ChangeFormat> kChangeFormats = {
+        {"zst", "zstd -q -T0 -19", "zstd -q -dc"},
+        {"gz", "pigz -9", "pigz -dc"},
+        {"xz", "xz -q -T0 -6", "xz -q -T0 -dc"},
+    };
     PrintLoad();
+    if (roads != "read") {
+        for (const ChangeFormat& format : kChangeFormats) {
+            if (formats != "both" && formats != format.extension) continue;
+            if (which != "many") {
+                fs::create_directories(one + "-work");
+                CompareChange("one" + suffix, one, one + "-work", format, rounds);
+            }
+            if (which != "one") {
+                fs::create_directories(many + "-work");
+                CompareChange("many" + suffix, many, many + "-work", format, rounds);
+            }
+            PrintLoad();
+        }
+        if (roads == "change") return 0;
+    }
     for (const Format& format : kFormats) {
         if (formats != "both" && formats != format.extension) continue;
         if (which != "many") {

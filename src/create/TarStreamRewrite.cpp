@@ -10,6 +10,7 @@
 #include "util/ArchiveTypes.h"
 #include "util/FileSignatures.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <condition_variable>
@@ -24,18 +25,25 @@ namespace create {
 
 namespace {
 
-// Each kind of stream: its signature tag (DetectTypeBySignature), its name, and the program that
-// writes it here with the words that compress a file to standard output and expand one to
-// standard output (the file follows them). The levels are what the program takes by default:
-// 7-Zip's "Normal", the archive page's first zstd and brotli levels, the own levels of lzip, xz
-// (raw lzma) and compress. No folder: no program here writes the kind.
+// A program that writes a kind of stream here: its tool folder ("7z": 7-Zip as the resolver gives
+// it), the words that compress a file to standard output and those that expand one (the level,
+// "--" where the program takes it, and the file follow them), and how it is given a level.
+struct StreamProgram {
+    const char* folder;
+    std::vector<const char*> compress;
+    std::vector<const char*> expand;
+    const char* levelSwitch;  // "-" for "-9"; "-mx" for 7-Zip's "-mx9"; nullptr: none
+    const char* defaultLevel; // given where the archive's header tells none; nullptr: the tool's
+    bool endsSwitches;        // takes "--" before the file
+};
+
+// Each kind of stream: its signature tag (DetectTypeBySignature), its name, and the programs that
+// write it here, best first: those that use every core before those that use one, 7-Zip last.
 struct StreamTool {
     TarStream stream;
     const char* tag;
     const char* name;
-    const char* folder; // "7z": 7-Zip as the resolver gives it; else a bundled tool's folder
-    std::vector<const char*> compress;
-    std::vector<const char*> expand;
+    std::vector<StreamProgram> programs;
 };
 
 const std::vector<StreamTool>& StreamTools() {
@@ -43,36 +51,60 @@ const std::vector<StreamTool>& StreamTools() {
         {TarStream::Gzip,
          "/GZIP",
          "gzip",
-         "7z",
-         {"a", "-tgzip", "-mx5", "-bd", "-so", "-an"},
-         {"x", "-so", "-tgzip", "-bd"}},
+         {{"pigz", {"-n", "-c"}, {"-d", "-c"}, "-", nullptr, true},
+          {"gzip", {"-n", "-c"}, {"-d", "-c"}, "-", nullptr, true},
+          {"7z",
+           {"a", "-tgzip", "-bd", "-so", "-an"},
+           {"x", "-so", "-tgzip", "-bd"},
+           "-mx",
+           "5",
+           false}}},
         {TarStream::Bzip2,
          "/BZIP2",
          "bzip2",
-         "7z",
-         {"a", "-tbzip2", "-mx5", "-bd", "-so", "-an"},
-         {"x", "-so", "-tbzip2", "-bd"}},
+         {{"lbzip2", {"-c"}, {"-d", "-c"}, "-", nullptr, true},
+          {"bzip2", {"-c"}, {"-d", "-c"}, "-", nullptr, true},
+          {"7z",
+           {"a", "-tbzip2", "-bd", "-so", "-an"},
+           {"x", "-so", "-tbzip2", "-bd"},
+           "-mx",
+           "5",
+           false}}},
         {TarStream::Xz,
          "/XZ",
          "xz",
-         "7z",
-         {"a", "-txz", "-mx5", "-bd", "-so", "-an"},
-         {"x", "-so", "-txz", "-bd"}},
+         {{"xz", {"-T0", "-q", "-c"}, {"-d", "-T0", "-q", "-c"}, "-", nullptr, true},
+          {"7z",
+           {"a", "-txz", "-bd", "-so", "-an"},
+           {"x", "-so", "-txz", "-bd"},
+           "-mx",
+           "5",
+           false}}},
         {TarStream::Zstd,
          "/ZST",
          "zstd",
-         "zstd",
-         {"-q", "-T0", "-3", "-c", "--"},
-         {"-d", "-q", "-c", "--"}},
-        {TarStream::Brotli, nullptr, "brotli", "brotli", {"-3", "-c", "--"}, {"-d", "-c", "--"}},
-        {TarStream::Lzip, "/LZIP", "lzip", "lzip", {"-q", "-c", "--"}, {"-d", "-q", "-c", "--"}},
+         {{"zstd", {"-q", "-T0", "-c"}, {"-d", "-q", "-c"}, "-", "3", true}}},
+        {TarStream::Brotli,
+         nullptr,
+         "brotli",
+         {{"brotli", {"-3", "-c"}, {"-d", "-c"}, nullptr, nullptr, true}}},
+        {TarStream::Lzip,
+         "/LZIP",
+         "lzip",
+         {{"lzip", {"-q", "-c"}, {"-d", "-q", "-c"}, nullptr, nullptr, true}}},
         {TarStream::Lzma,
          nullptr,
          "lzma",
-         "xz",
-         {"--format=lzma", "-q", "-c", "--"},
-         {"--format=lzma", "-d", "-q", "-c", "--"}},
-        {TarStream::Compress, "/Z", "compress (.Z)", "compress", {"-c", "--"}, {"-d", "-c", "--"}},
+         {{"xz",
+           {"--format=lzma", "-q", "-c"},
+           {"--format=lzma", "-d", "-q", "-c"},
+           nullptr,
+           nullptr,
+           true}}},
+        {TarStream::Compress,
+         "/Z",
+         "compress (.Z)",
+         {{"compress", {"-c"}, {"-d", "-c"}, nullptr, nullptr, true}}},
     };
     return tools;
 }
@@ -83,20 +115,43 @@ const StreamTool* ToolOf(TarStream stream) {
     return nullptr;
 }
 
-ResolvedTool ProgramOf(const StreamTool* tool, const ToolLocations& tools) {
-    if (tool == nullptr || tool->folder == nullptr) return {};
-    if (std::string(tool->folder) == "7z") return ResolveSevenZip(tools);
-    return ResolveBundledTool(tools, tool->folder, tool->folder);
+ResolvedTool ProgramAt(const StreamProgram& program, const ToolLocations& tools) {
+    if (std::string(program.folder) == "7z") return ResolveSevenZip(tools);
+    return ResolveBundledTool(tools, program.folder, program.folder);
+}
+
+// The first of the kind's programs that can be started here; where none can, the first (whose
+// path names what is missing).
+const StreamProgram* ChosenProgram(const StreamTool* tool, const ToolLocations& tools,
+                                   ResolvedTool& resolved) {
+    if (tool == nullptr || tool->programs.empty()) return nullptr;
+    for (const StreamProgram& program : tool->programs) {
+        resolved = ProgramAt(program, tools);
+        if (!resolved.path.empty() && ToolExists(resolved)) return &program;
+    }
+    resolved = ProgramAt(tool->programs.front(), tools);
+    return &tool->programs.front();
 }
 
 std::vector<std::string> WordsOf(TarStream stream, const ToolLocations& tools, bool compress,
-                                 const std::string& file) {
-    const StreamTool* tool = ToolOf(stream);
-    const std::string program = ProgramOf(tool, tools).path;
-    if (program.empty()) return {};
-    std::vector<std::string> words = {program};
-    for (const char* word : compress ? tool->compress : tool->expand)
+                                 const std::string& file, const StreamLevel& level) {
+    ResolvedTool resolved;
+    const StreamProgram* program = ChosenProgram(ToolOf(stream), tools, resolved);
+    if (program == nullptr || resolved.path.empty()) return {};
+    std::vector<std::string> words = {resolved.path};
+    for (const char* word : compress ? program->compress : program->expand)
         words.push_back(word);
+    if (compress && program->levelSwitch != nullptr) {
+        // 7-Zip's level 0 stores: the lightest level that compresses stands for it.
+        const bool sevenZip = std::string(program->levelSwitch) == "-mx";
+        if (level.level >= 0)
+            words.push_back(program->levelSwitch +
+                            std::to_string(sevenZip ? std::max(level.level, 1) : level.level));
+        else if (program->defaultLevel != nullptr)
+            words.push_back(std::string(program->levelSwitch) + program->defaultLevel);
+        words.insert(words.end(), level.extraWords.begin(), level.extraWords.end());
+    }
+    if (program->endsSwitches) words.push_back("--");
     words.push_back(file);
     return words;
 }
@@ -295,7 +350,8 @@ std::string WhyTarStreamCannotBeWritten(const std::string& archive, const ToolLo
     if (stream == TarStream::Unknown)
         return "its first bytes are not the stream its name says, so it cannot be compressed "
                "again as it was";
-    const ResolvedTool program = ProgramOf(ToolOf(stream), tools);
+    ResolvedTool program;
+    ChosenProgram(ToolOf(stream), tools, program);
     if (program.path.empty()) return "no program here writes " + TarStreamName(stream) + " streams";
     if (!ToolExists(program))
         return "the program that writes its " + TarStreamName(stream) + " stream, " + program.path +
@@ -304,13 +360,13 @@ std::string WhyTarStreamCannotBeWritten(const std::string& archive, const ToolLo
 }
 
 std::vector<std::string> TarStreamCompressWords(TarStream stream, const ToolLocations& tools,
-                                                const std::string& tar) {
-    return WordsOf(stream, tools, true, tar);
+                                                const std::string& tar, const StreamLevel& level) {
+    return WordsOf(stream, tools, true, tar, level);
 }
 
 std::vector<std::string> TarStreamExpandWords(TarStream stream, const ToolLocations& tools,
                                               const std::string& file) {
-    return WordsOf(stream, tools, false, file);
+    return WordsOf(stream, tools, false, file, {});
 }
 
 std::string ArchiveStateText(const std::string& path) {
@@ -335,8 +391,10 @@ std::string ReplaceWithCompressedTar(const std::string& archive, const std::stri
     const TarStream stream = TarStreamOf(archive);
     platform::TemporaryBeside temporary(archive);
     std::string errors, ended;
-    const int code = RunIntoFile(TarStreamCompressWords(stream, tools, tar), temporary.Path(),
-                                 errors, ended, hooks);
+    // At the level the archive was written at, where its header tells it.
+    const int code =
+        RunIntoFile(TarStreamCompressWords(stream, tools, tar, StreamLevelOf(stream, archive)),
+                    temporary.Path(), errors, ended, hooks);
     if (!ended.empty()) return ended;
     if (code != 0) {
         // A tool that failed for want of room says little of it: the disk is named.
@@ -352,6 +410,21 @@ std::string ReplaceWithCompressedTar(const std::string& archive, const std::stri
         return "the " + TarStreamName(stream) + " stream written for it was not whole (" +
                notWhole + ")";
     return PutInArchivePlace(archive, temporary, archiveState);
+}
+
+std::string ExpandCompressedTar(const std::string& archive, const std::string& tar,
+                                const ToolLocations& tools, const TarStreamRewriteHooks& hooks) {
+    const TarStream stream = TarStreamOf(archive);
+    const std::vector<std::string> words = TarStreamExpandWords(stream, tools, archive);
+    if (words.empty()) return "no program here reads its " + TarStreamName(stream) + " stream";
+    std::string errors, ended;
+    const int code = RunIntoFile(words, tar, errors, ended, hooks);
+    if (!ended.empty()) return ended;
+    if (code == 0) return {};
+    std::string why = "its " + TarStreamName(stream) + " stream could not be read (code " +
+                      std::to_string(code) + ")";
+    if (!Trimmed(errors).empty()) why += ": " + Trimmed(errors);
+    return why;
 }
 
 std::string PutInArchivePlace(const std::string& archive, platform::TemporaryBeside& temporary,

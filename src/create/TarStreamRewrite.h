@@ -1,5 +1,6 @@
 #pragma once
 
+#include "create/TarStreamLevel.h"
 #include "platform/TemporaryBeside.h"
 #include "util/ToolResolver.h"
 
@@ -36,11 +37,13 @@ std::string TarStreamName(TarStream stream);
 // of stream, or the program is missing; empty when it can.
 std::string WhyTarStreamCannotBeWritten(const std::string& archive, const ToolLocations& tools);
 
-// The words that write tar, compressed as stream at the level the program takes by default, to
-// standard output; and those that write file's stream expanded to standard output. Empty where no
-// program here does it.
+// The words that write tar, compressed as stream at level (where it is unknown, the default of
+// the program), to standard output; and those that write file's stream expanded to standard
+// output. The program is the best one here for the kind: one that uses every core where one is
+// installed. Empty where no program here does it.
 std::vector<std::string> TarStreamCompressWords(TarStream stream, const ToolLocations& tools,
-                                                const std::string& tar);
+                                                const std::string& tar,
+                                                const StreamLevel& level = {});
 std::vector<std::string> TarStreamExpandWords(TarStream stream, const ToolLocations& tools,
                                               const std::string& file);
 
@@ -61,6 +64,11 @@ struct TarStreamRewriteHooks {
 std::string ReplaceWithCompressedTar(const std::string& archive, const std::string& tar,
                                      const std::string& archiveState, const ToolLocations& tools,
                                      const TarStreamRewriteHooks& hooks);
+
+// Writes the TAR of the compressed TAR archive into the new file tar (which must not exist).
+// Empty when done; else why not, and tar is to be dropped.
+std::string ExpandCompressedTar(const std::string& archive, const std::string& tar,
+                                const ToolLocations& tools, const TarStreamRewriteHooks& hooks);
 
 // Gives the whole file written under temporary beside archive archive's mode, owner and group,
 // puts it on disk, and puts it in archive's place in one rename, unless archive was written by

@@ -9,7 +9,9 @@
 #include "support/TempFolder.h"
 #include "support/TreeSnapshot.h"
 
+#include <algorithm>
 #include <filesystem>
+#include <fstream>
 #include <gtest/gtest.h>
 #include <ostream>
 #include <set>
@@ -187,6 +189,137 @@ TEST_F(TarStreamRewrite, AToolsExitCodeIsNoProof) {
     EXPECT_NE(why.find("was not whole"), std::string::npos) << why;
     EXPECT_EQ(testing_support::ReadWholeFile(archive), before);
     EXPECT_EQ(testing_support::TreeSnapshot(folder).size(), 1u);
+}
+
+// The level an archive was written at, read from its first bytes as the real tools write them
+// (through a pipe, as tar runs them); where the header does not tell, no level.
+TEST_F(TarStreamRewrite, TheLevelIsReadFromTheStreamsHeader) {
+    Write("text.txt", std::string(300000, 'x'));
+    struct Case {
+        const char* filter; // run as "FILTER < text.txt"
+        TarStream stream;
+        int level;
+        std::vector<std::string> extra;
+    };
+    const Case cases[] = {
+        {"gzip -9", TarStream::Gzip, 9, {}},
+        {"gzip -1", TarStream::Gzip, 1, {}},
+        {"gzip", TarStream::Gzip, -1, {}},
+        {"pigz -9", TarStream::Gzip, 9, {}},
+        {"bzip2 -3", TarStream::Bzip2, 3, {}},
+        {"bzip2", TarStream::Bzip2, 9, {}},
+        {"xz -1", TarStream::Xz, 1, {}},
+        {"xz -9", TarStream::Xz, 9, {}},
+        {"xz", TarStream::Xz, 6, {}},
+        // Threaded: the block header carries its sizes before the filter.
+        {"xz -T2 -0", TarStream::Xz, 0, {}},
+        {"xz --x86 --lzma2=preset=8", TarStream::Xz, 8, {}},
+        {"zstd -1", TarStream::Zstd, 1, {}},
+        {"zstd", TarStream::Zstd, 3, {}},
+        {"zstd -19", TarStream::Zstd, 19, {}},
+        {"zstd --long=26 -3", TarStream::Zstd, 3, {"--long=26"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.filter);
+        const std::string archive = tmp.path() + "level.stream";
+        const auto run = platform::RunAndCapture(
+            {"sh", "-c", std::string(c.filter) + " < text.txt > level.stream"}, {}, tmp.path());
+        ASSERT_EQ(run.exitCode, 0) << run.output;
+        const create::StreamLevel level = create::StreamLevelOf(c.stream, archive);
+        EXPECT_EQ(level.level, c.level);
+        EXPECT_EQ(level.extraWords, c.extra);
+    }
+    // A zstd frame of known small size carries no window, and a damaged header tells nothing.
+    EXPECT_EQ(
+        create::StreamLevelOfHeader(TarStream::Zstd, std::string("\x28\xb5\x2f\xfd\x24\x06", 6))
+            .level,
+        -1);
+    EXPECT_EQ(create::StreamLevelOfHeader(TarStream::Xz, std::string("\xfd"
+                                                                     "7zXZ",
+                                                                     5))
+                  .level,
+              -1);
+}
+
+// Each kind is written by the program here that uses every core: pigz, lbzip2, xz and zstd with
+// their threads, which the setup installs.
+TEST_F(TarStreamRewrite, EveryKindIsWrittenOnEveryCore) {
+    struct Case {
+        TarStream stream;
+        const char* program;
+        const char* threads; // a word that asks for every core, where the program needs one
+    };
+    const Case cases[] = {
+        {TarStream::Gzip, "pigz/pigz", nullptr},
+        {TarStream::Bzip2, "lbzip2/lbzip2", nullptr},
+        {TarStream::Xz, "xz/xz", "-T0"},
+        {TarStream::Zstd, "zstd/zstd", "-T0"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(create::TarStreamName(c.stream));
+        for (const auto& words : {create::TarStreamCompressWords(c.stream, BuiltTools(), "x.tar"),
+                                  create::TarStreamExpandWords(c.stream, BuiltTools(), "x")}) {
+            ASSERT_FALSE(words.empty());
+            EXPECT_EQ(words.front(), BuiltTools().BinFolder + c.program);
+        }
+        if (c.threads != nullptr) {
+            const auto words = create::TarStreamCompressWords(c.stream, BuiltTools(), "x.tar");
+            EXPECT_NE(std::find(words.begin(), words.end(), c.threads), words.end());
+        }
+    }
+}
+
+// A change is written at the archive's own level: a gzip -9 archive stays -9 (its XFL flag), an
+// xz -9 keeps its dictionary, and a zstd -19 archive of text grows by no more than a few percent
+// when a small entry goes (at the default level it would grow by far more).
+TEST_F(TarStreamRewrite, TheArchiveKeepsItsLevel) {
+    // Text that compresses as logs do: lines of words from a small vocabulary.
+    {
+        std::ofstream out(tmp.path() + "log.txt", std::ios::binary);
+        uint32_t seed = 7;
+        const char* words[] = {"alpha", "beta", "gamma", "delta", "error", "info", "request",
+                               "done",  "user", "id",    "time",  "ok",    "path", "/var/log"};
+        for (int line = 0; line < 20000; ++line) {
+            out << line << ' ';
+            for (int w = 0; w < 6; ++w) {
+                seed = seed * 1103515245u + 12345u;
+                out << words[(seed >> 16) % 14] << ' ';
+            }
+            out << '\n';
+        }
+    }
+    Write("small.txt", "small\n");
+    Tar({"-cf", tar, "log.txt"}, "");
+    struct Case {
+        const char* name;
+        const char* filter;
+        TarStream stream;
+        int level;
+    };
+    const Case cases[] = {
+        {"t.tar.gz", "gzip -9", TarStream::Gzip, 9},
+        {"t.tar.xz", "xz -9", TarStream::Xz, 9},
+        {"t.tar.zst", "zstd -19 -T0", TarStream::Zstd, 19},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string archive = folder + c.name;
+        Tar({"-cf", archive, "log.txt", "small.txt"}, c.filter);
+        const auto before = fs::file_size(archive);
+        ASSERT_EQ(create::ReplaceWithCompressedTar(archive, tar, create::ArchiveStateText(archive),
+                                                   BuiltTools(), {}),
+                  "");
+        EXPECT_EQ(Entries(archive, c.filter), (std::set<std::string>{"log.txt"}));
+        // A zstd frame of this small a TAR, written from a file of known size, carries no window.
+        if (c.stream != TarStream::Zstd) {
+            EXPECT_EQ(create::StreamLevelOf(c.stream, archive).level, c.level);
+        }
+        if (c.stream == TarStream::Gzip) {
+            EXPECT_EQ(testing_support::ReadWholeFile(archive)[8], 2);
+        }
+        EXPECT_LE(double(fs::file_size(archive)), 1.03 * double(before));
+        fs::remove(archive);
+    }
 }
 
 } // namespace

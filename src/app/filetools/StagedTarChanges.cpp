@@ -121,7 +121,6 @@ OpenArchiveChange::~OpenArchiveChange() {
     // A change that was never written back does not stay in the stage as if the archive held it.
     if (!origin_.empty() && !written_ && create::ArchiveStateText(stage_) != stageStateBefore_)
         PutStageBack();
-    DropBackup();
     stageInUse_.reset();
     PageState& pages = form_.state.pages;
     if (!begun_ || --pages.ArchiveChangesRunning > 0 || !pages.CloseAfterChanges) return;
@@ -160,11 +159,9 @@ bool OpenArchiveChange::Begin() {
     origin_ = platform::FileBehindLinks(origin);
     stageStateBefore_ = create::ArchiveStateText(stage_);
     stageInUse_ = std::make_unique<WorkItemInUse>(PathBeforeDelimiter(stage_));
-    // The TAR's tools replace it with a new file: a second name keeps the TAR as the archive
-    // holds it, to be put back should the change not reach the archive.
-    backup_ =
-        platform::TemporaryNameIn(PathBeforeDelimiter(stage_), platform::kTemporaryMark, ".tar");
-    if (::link(stage_.c_str(), backup_.c_str()) != 0) backup_.clear();
+    // No second name keeps the TAR as it was: it would hold a whole second TAR on disk while the
+    // new one is compressed. The archive itself, untouched until its last rename, is the way
+    // back (PutStageBack).
     return true;
 }
 
@@ -174,17 +171,13 @@ std::string OpenArchiveChange::WriteBack() {
     // The archive has its last state once this ends: its writer goes with it, before anything
     // started later (a listing, a folder's wipe) could hold the lock on.
     const std::unique_ptr<platform::ArchiveWriter> writer = std::move(writer_);
-    if (create::ArchiveStateText(stage_) == stageStateBefore_) {
-        DropBackup();
-        return {};
-    }
+    if (create::ArchiveStateText(stage_) == stageStateBefore_) return {};
     std::string why = WhyStageIsNotTheChanged();
     if (why.empty()) why = CompressBack();
     if (why.empty()) {
         listing::ListingState& listing = form_.state.listingState;
         if (listing.nestedCopy == stage_)
             listing.nestedShownState = create::ArchiveStateText(origin_);
-        DropBackup();
         return {};
     }
     PutStageBack();
@@ -193,10 +186,7 @@ std::string OpenArchiveChange::WriteBack() {
 }
 
 std::string OpenArchiveChange::WhyStageIsNotTheChanged() const {
-    // The tools replace the stage with a new file: the TAR it began from is still the backup's.
-    const bool beganHere =
-        backup_.empty() || create::ArchiveStateText(backup_) == stageStateBefore_;
-    if (platform::IsRegularFile(stage_) && extract::HoldsTarHeader(stage_) && beganHere) return {};
+    if (platform::IsRegularFile(stage_) && extract::HoldsTarHeader(stage_)) return {};
     return "the copy of its TAR that took the change (" + stage_ +
            ") is not the one the change began from any more, so it was not written";
 }
@@ -237,17 +227,17 @@ bool OpenArchiveChange::Finish() {
     return false;
 }
 
-void OpenArchiveChange::DropBackup() {
-    if (!backup_.empty()) ::unlink(backup_.c_str());
-    backup_.clear();
-}
-
 void OpenArchiveChange::PutStageBack() {
-    if (!backup_.empty() &&
-        platform::RenameReplacing(backup_, stage_) == platform::TransferResult::Done) {
-        backup_.clear();
+    // The changed stage is not what the archive holds: it takes the archive's TAR again, read
+    // from the archive, which the change left as it was.
+    create::TarStreamRewriteHooks hooks;
+    hooks.processEvents = [] { QApplication::processEvents(); };
+    if (::unlink(stage_.c_str()) == 0 &&
+        create::ExpandCompressedTar(origin_, stage_, ToolsOf(form_.state), hooks).empty()) {
+        stageStateBefore_ = create::ArchiveStateText(stage_);
         return;
     }
+    ::unlink(stage_.c_str());
     // Without the TAR as it was, the archive itself is listed again.
     if (form_.browserView->Location() == stage_)
         SetTextKeepingBytes(form_.browser->EditOpenIn, origin_);

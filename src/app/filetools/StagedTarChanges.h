@@ -37,8 +37,8 @@ bool OpenArchiveTakesChanges(TFormKivch& form);
 // One change of the archive the browser shows, from before its first step to after its last:
 // the archive's writer is held throughout (every road that changes an opened archive begins
 // here), and while it lives a close of the window waits for it. For a staged TAR no sweep removes
-// the stage, and the stage can be put back as the archive holds it when the change does not
-// reach the archive.
+// the stage; when the change does not reach the archive, the archive is listed again in its
+// place.
 class OpenArchiveChange {
 public:
     explicit OpenArchiveChange(TFormKivch& form);
@@ -59,7 +59,6 @@ public:
     bool Finish();
 
 private:
-    void DropBackup();
     void PutStageBack();
     // Why the stage is not the TAR the change began from, changed by its tool; empty when it is.
     std::string WhyStageIsNotTheChanged() const;
@@ -69,7 +68,6 @@ private:
     std::string stage_;  // the staged TAR
     std::string origin_; // the compressed TAR it stands for
     std::string stageStateBefore_;
-    std::string backup_; // a second name of the stage's TAR as it was before the change
     std::unique_ptr<platform::ArchiveWriter> writer_;
     std::unique_ptr<WorkItemInUse> stageInUse_;
     bool written_ = false;
