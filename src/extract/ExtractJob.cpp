@@ -442,6 +442,14 @@ ArchiveOutcome ExtractArchiveSteps(const std::string& archive, const std::string
         outcome.exitCode = 2;
         return outcome;
     }
+    // An archive moved or deleted since it was chosen (a saved script run later) is said as
+    // such, not in the tool's words of a failure.
+    if (struct stat info{}; ::stat(archive.c_str(), &info) != 0 && errno == ENOENT) {
+        WarnOf(hooks, "Not extracted, the archive is not there: " + archive + " (" +
+                          std::strerror(ENOENT) + ")");
+        outcome.exitCode = 2;
+        return outcome;
+    }
     const std::string output = PrepareOutputFolder(outputFolder);
     std::string subPath;
     if (options.twoStep && !NormalizeTwoStepSubPath(options.twoStepSubPath, subPath)) {
@@ -648,6 +656,8 @@ ArchiveOutcome ExtractArchiveSteps(const std::string& archive, const std::string
         outcome.removedLinks.push_back(std::move(link));
     outcome.moved = MoveStagedItems(source, destination, policy, hooks.ask);
     ReportMoveFailures(hooks, outcome);
+    if (const std::string displaced = staging.DisplacedWords(); !displaced.empty())
+        WarnOf(hooks, displaced + " (" + archive + ")");
     for (auto [all, restoredPart] : {std::pair{&outcome.moved.moved, &restored.moved},
                                      std::pair{&outcome.moved.skipped, &restored.skipped},
                                      std::pair{&outcome.moved.failed, &restored.failed}})
@@ -713,7 +723,8 @@ ExtractJobResult RunExtractJobItems(const std::vector<std::string>& archives,
     return result;
 }
 
-ToolRun RunBuiltCommand(const ExtractResult& built, const std::function<void(int)>& waitEvents) {
+ToolRun RunBuiltCommand(const ExtractResult& built, const std::function<void(int)>& waitEvents,
+                        const std::function<bool()>& stop) {
     ToolRun run;
     if (built.Cmd.empty() || IsUnsafeCommandLine(built.Cmd, 0) != 0) return run;
     platform::ChildProcess child;
@@ -753,6 +764,12 @@ ToolRun RunBuiltCommand(const ExtractResult& built, const std::function<void(int
     int64_t freeLeft = -1;
     std::string chunk;
     while (child.Running()) {
+        if (stop && stop()) {
+            child.Terminate();
+            child.WaitForExit();
+            run.exitCode = platform::kExitStoppedByUser;
+            return run;
+        }
         chunk.clear();
         child.ReadAvailable(chunk);
         keep(chunk);

@@ -560,9 +560,10 @@ LeaveOutCheck MakeLeaveOutCheck(const ExtractResult& run, const std::string& arc
 ToolRun RunBuiltCommandLeavingOut(const ExtractResult& built, const std::string& archive,
                                   const ToolLocations& tools,
                                   const std::function<void(int)>& waitEvents,
-                                  const WorkAwayFromWindow& away) {
+                                  const WorkAwayFromWindow& away,
+                                  const std::function<bool()>& stop) {
     const LeaveOutCheck leaveOut = MakeLeaveOutCheck(built, archive, tools, away);
-    ToolRun run = RunBuiltCommand(built, waitEvents);
+    ToolRun run = RunBuiltCommand(built, waitEvents, stop);
     LeftOutEntries leftOut = leaveOut(run.exitCode, run.failedEntries);
     run.failedEntries = std::move(leftOut.entries);
     for (const std::string& reason : leftOut.reasons) {

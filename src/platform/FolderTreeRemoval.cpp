@@ -129,4 +129,10 @@ bool RemoveFolderTree(const std::string& folder) {
     return ::rmdir(path.c_str()) == 0;
 }
 
+bool RemoveFolderContents(int folderFd) {
+    struct stat own {};
+    if (::fstat(folderFd, &own) != 0 || !S_ISDIR(own.st_mode)) return false;
+    return RemoveContents(folderFd, MountKeyAt(folderFd, "", own.st_dev));
+}
+
 } // namespace platform
