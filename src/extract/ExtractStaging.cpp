@@ -607,7 +607,8 @@ StagingFolder::StagingFolder(const std::string& outputFolder) {
             }
             output_ = output;
             name_ = candidate.substr(output.size());
-            path_ = platform::HeldFolderPath(fd_.get()) + "/";
+            // "/./": the path's last component is the folder itself, not the handle's link.
+            path_ = platform::HeldFolderPath(fd_.get()) + "/./";
             return;
         }
         const int error = errno;

@@ -6,6 +6,7 @@
 #include "listing/ListingRunner.h"
 #include "platform/ChildProcess.h"
 #include "platform/CommandWords.h"
+#include "platform/HeldFolder.h"
 #include "platform/MachineReadings.h"
 #include "util/PathTextHelpers.h"
 #include "util/ProcessLaunch.h"
@@ -49,8 +50,10 @@ std::string FolderWritten(const ExtractResult& run) {
         folder.pop_back();
     if (!folder.empty() && !IsRealFolder(folder)) folder = PathBeforeDelimiter(folder);
     if (folder.empty() || folder.back() != '/') folder += '/';
-    if (folder.find("/" + std::string(kStagingMark)) == std::string::npos || !IsRealFolder(folder))
-        return "";
+    std::string rest;
+    const bool staged = folder.find("/" + std::string(kStagingMark)) != std::string::npos ||
+                        platform::HeldFolderOf(folder, rest) >= 0;
+    if (!staged || !IsRealFolder(folder)) return "";
     return folder;
 }
 

@@ -4,6 +4,7 @@
 #include "platform/FolderTreeRemoval.h"
 
 #include <cerrno>
+#include <climits>
 #include <cstdlib>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -53,7 +54,16 @@ int HeldFolderOf(const std::string& path, std::string& rest) {
     const size_t end = head.size() + length;
     if (fd < 0 || (end < path.size() && path[end] != '/')) return -1;
     rest = end < path.size() ? path.substr(end + 1) : "";
+    while (rest == "." || rest.rfind("./", 0) == 0)
+        rest.erase(0, rest.size() == 1 ? 1 : 2);
     return int(fd);
+}
+
+std::string HeldFolderPlace(int fd) {
+    char place[PATH_MAX];
+    const std::string link = "/proc/self/fd/" + std::to_string(fd);
+    const ssize_t length = ::readlink(link.c_str(), place, sizeof place);
+    return length > 0 && size_t(length) < sizeof place ? std::string(place, size_t(length)) : "";
 }
 
 bool NameLeadsTo(int parentFd, const std::string& name, int fd) {

@@ -19,8 +19,13 @@ ScopedFd HoldOwnFolder(const std::string& path);
 std::string HeldFolderPath(int fd);
 
 // The handle of a path that begins with a HeldFolderPath of this program's, and what follows it
-// ("" for the folder itself, else the rest without its leading separator); -1 for other paths.
+// ("" for the folder itself, else the rest without its leading separator and "." components in
+// front); -1 for other paths.
 int HeldFolderOf(const std::string& path, std::string& rest);
+
+// Where the held folder lies now, as the system names it (its renamed path, when another user
+// renamed it); "" when that cannot be read.
+std::string HeldFolderPlace(int fd);
 
 // Whether the item name of the open folder parentFd is the held folder fd (not renamed, not
 // replaced by another item).
