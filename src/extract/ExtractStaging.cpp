@@ -607,8 +607,9 @@ StagingFolder::StagingFolder(const std::string& outputFolder) {
             }
             output_ = output;
             name_ = candidate.substr(output.size());
+            path_ = candidate + "/";
             // "/./": the path's last component is the folder itself, not the handle's link.
-            path_ = platform::HeldFolderPath(fd_.get()) + "/./";
+            heldPath_ = platform::HeldFolderPath(fd_.get()) + "/./";
             return;
         }
         const int error = errno;

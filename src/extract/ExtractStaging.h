@@ -55,8 +55,11 @@ public:
     StagingFolder& operator=(const StagingFolder&) = delete;
 
     bool valid() const { return !path_.empty(); }
-    // The staging folder with a trailing separator, as a path through its handle.
+    // The staging folder with a trailing separator, by its name in the output folder.
     const std::string& path() const { return path_; }
+    // The same folder as a path through its handle: what a run that writes into a folder other
+    // users may write (the user's output folder) reaches it by.
+    const std::string& heldPath() const { return heldPath_; }
     // Why it could not be made, in the system's words.
     const std::string& problem() const { return problem_; }
     // Whether its name in the output folder no longer leads to it: another user renamed it or
@@ -67,6 +70,7 @@ public:
 
 private:
     std::string path_;
+    std::string heldPath_;
     std::string problem_;
     platform::ScopedFd fd_;
     std::string output_; // the output folder, with a trailing separator

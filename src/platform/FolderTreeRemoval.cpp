@@ -77,6 +77,9 @@ bool RemoveContents(int folder, const MountKey& mount) {
         ::close(listFd);
         return false;
     }
+    // A copied handle shares its reading place with the folder's own: a folder read before
+    // (a held one) would list nothing from where that reading ended.
+    ::rewinddir(listing);
     // The names are read first: removing while reading may skip entries.
     std::vector<std::string> names;
     while (dirent* entry = ::readdir(listing)) {
