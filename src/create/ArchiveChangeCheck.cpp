@@ -149,10 +149,29 @@ std::string ChangeDifference(const std::vector<ReadBackEntry>& before,
     return text;
 }
 
-TarEntryChange TarChangeOf(const ArchiveChangeMade& change) {
+std::string AddedEntryName(const std::vector<ReadBackEntry>& entries, const std::string& folder,
+                           const std::string& name) {
+    if (!folder.empty()) return folder + (folder.back() == '/' ? "" : "/") + name;
+    const bool dotNamed =
+        !entries.empty() && std::all_of(entries.begin(), entries.end(), [](const auto& entry) {
+            return entry.path == "." || entry.path.rfind("./", 0) == 0;
+        });
+    return dotNamed ? "./" + name : name;
+}
+
+TarEntryChange TarChangeOf(const ArchiveChangeMade& change, std::string& why) {
     TarEntryChange tar;
     tar.removed = change.removed;
     tar.renamed = change.renamed;
+    for (size_t i = 0; i < change.addedFrom.size() && i < change.added.size(); ++i) {
+        const std::vector<TarAddition> members =
+            TarAdditionsOf(change.addedFrom[i], change.added[i]);
+        if (members.empty()) {
+            why = change.addedFrom[i] + " could not be read";
+            return {};
+        }
+        tar.added.insert(tar.added.end(), members.begin(), members.end());
+    }
     return tar;
 }
 
@@ -228,10 +247,12 @@ std::string CheckedArchiveChange::Settle(const ArchiveChangeMade& change, bool t
 std::string CheckedArchiveChange::ChangeTar(const ArchiveChangeMade& change) {
     if (std::string why = platform::WhyNoTemporaryBeside(archive_); !why.empty())
         return "no file can be written beside it: " + why;
+    std::string unreadable;
+    const TarEntryChange tarChange = TarChangeOf(change, unreadable);
+    if (!unreadable.empty()) return unreadable;
     const std::string state = ArchiveStateText(archive_);
     platform::TemporaryBeside temporary(archive_);
-    if (std::string why = RewriteTarEntries(archive_, temporary.Path(), TarChangeOf(change));
-        !why.empty())
+    if (std::string why = RewriteTarEntries(archive_, temporary.Path(), tarChange); !why.empty())
         return why;
     const ArchiveReadBack after = List(temporary.Path());
     if (!after.read) return "the TAR written for it could not be read back: " + after.problem;

@@ -41,7 +41,15 @@ struct ArchiveChangeMade {
     std::vector<std::string> removed;                         // each with all below it
     std::vector<std::pair<std::string, std::string>> renamed; // each with all below it
     std::vector<std::string> added; // there after the change, whatever held the name before
+    // For each of added, the file or folder on disk it is made of, where the program writes it
+    // itself (into a TAR).
+    std::vector<std::string> addedFrom = {};
 };
+
+// The name an entry added as folder + name is stored under beside the archive's others: "./x"
+// at the root of a TAR whose names all begin with "./" (as tar -C dir -cf t.tar . writes them).
+std::string AddedEntryName(const std::vector<ReadBackEntry>& entries, const std::string& folder,
+                           const std::string& name);
 
 // Where after differs from what change makes of before, in words naming the entries (a few);
 // empty when it holds exactly that.
@@ -49,8 +57,9 @@ std::string ChangeDifference(const std::vector<ReadBackEntry>& before,
                              const ArchiveChangeMade& change,
                              const std::vector<ReadBackEntry>& after);
 
-// The change a TAR's own rewrite makes for it.
-TarEntryChange TarChangeOf(const ArchiveChangeMade& change);
+// The change a TAR's own rewrite makes for it; empty with why set when an added file cannot be
+// looked at.
+TarEntryChange TarChangeOf(const ArchiveChangeMade& change, std::string& why);
 
 // One change of one archive, from before its tool runs until it is read back. The archive's
 // writer lock is the caller's, held throughout.

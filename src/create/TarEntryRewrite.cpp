@@ -1,7 +1,10 @@
 #include "create/TarEntryRewrite.h"
 
 #include "platform/FileSystem.h"
+#include "platform/FolderListing.h"
+#include "platform/ItemFacts.h"
 
+#include <algorithm>
 #include <array>
 #include <cerrno>
 #include <cstring>
@@ -17,11 +20,14 @@ using Block = std::array<char, kBlock>;
 
 // Header fields (offset, length).
 constexpr size_t kName = 0, kNameLength = 100;
+constexpr size_t kMode = 100, kOwner = 108, kGroup = 116, kIdLength = 8;
+constexpr size_t kTime = 136, kTimeLength = 12;
 constexpr size_t kSize = 124, kSizeLength = 12;
 constexpr size_t kChecksum = 148, kChecksumLength = 8;
 constexpr size_t kType = 156;
 constexpr size_t kLinkName = 157, kLinkNameLength = 100;
 constexpr size_t kMagic = 257;
+constexpr size_t kOwnerName = 265, kGroupName = 297, kUserNameLength = 32;
 constexpr size_t kPrefix = 345, kPrefixLength = 155;
 constexpr size_t kSparseExtended = 482;      // in a GNU sparse header
 constexpr size_t kExtensionExtended = 504;   // in each of its extension blocks
@@ -71,6 +77,18 @@ void SetOctal(Block& block, size_t at, size_t length, uint64_t value) {
         digits[i] = char('0' + value % 8);
     std::memcpy(block.data() + at, digits.data(), length - 1);
     block[at + length - 1] = 0;
+}
+
+// An octal field where the value fits, else base-256 as GNU tar writes a large one.
+void SetNumber(Block& block, size_t at, size_t length, uint64_t value) {
+    if (length - 1 >= 22 || value < (uint64_t(1) << (3 * (length - 1)))) {
+        SetOctal(block, at, length, value);
+        return;
+    }
+    auto* bytes = reinterpret_cast<unsigned char*>(block.data() + at);
+    for (size_t i = length; i-- > 1; value >>= 8)
+        bytes[i] = static_cast<unsigned char>(value & 0xff);
+    bytes[0] = 0x80;
 }
 
 void SetText(Block& block, size_t at, size_t length, const std::string& text) {
@@ -209,8 +227,8 @@ class TarCopy {
 public:
     TarCopy(const std::string& from, const std::string& to, const TarEntryChange& change)
         : in_(from, std::ios::binary), out_(to, std::ios::binary | std::ios::trunc),
-          change_(change), removedUsed_(change.removed.size()),
-          renamedUsed_(change.renamed.size()) {}
+          change_(change), removedUsed_(change.removed.size()), renamedUsed_(change.renamed.size()),
+          addedUsed_(change.added.size()) {}
 
     std::string Run();
 
@@ -230,14 +248,76 @@ private:
     }
     std::string Rename(Member& member, const std::string* newName, const std::string* newLink);
     const std::string* NewNameOf(const std::string& key, bool markUsed);
+    std::optional<size_t> AdditionNamed(const std::string& key) const;
+    std::string WriteAddition(const TarAddition& addition);
+    std::string WriteAdditionsLeft();
 
     std::ifstream in_;
     std::ofstream out_;
     const TarEntryChange& change_;
     std::vector<bool> removedUsed_;
     std::vector<bool> renamedUsed_;
+    std::vector<bool> addedUsed_;
     std::string renamedTo_;
 };
+
+std::optional<size_t> TarCopy::AdditionNamed(const std::string& key) const {
+    for (size_t i = 0; i < change_.added.size(); ++i)
+        if (!addedUsed_[i] && Unslashed(change_.added[i].name) == key) return i;
+    return std::nullopt;
+}
+
+// One member from a file on disk, as GNU tar writes it: its headers, then its data.
+std::string TarCopy::WriteAddition(const TarAddition& addition) {
+    const std::optional<platform::ItemFacts> facts = platform::FactsOfItem(addition.source);
+    const std::string unreadable = addition.source + " could not be read";
+    if (!facts || facts->kind == platform::ItemFacts::Kind::Other) return unreadable;
+    const bool folder = facts->kind == platform::ItemFacts::Kind::Folder;
+    const bool link = facts->kind == platform::ItemFacts::Kind::Link;
+    const std::string name = Unslashed(addition.name) + (folder ? "/" : "");
+    const uint64_t size = folder || link ? 0 : facts->size;
+    Block header{};
+    SetText(header, kName, kNameLength, name);
+    SetOctal(header, kMode, kIdLength, facts->mode);
+    SetNumber(header, kOwner, kIdLength, facts->owner);
+    SetNumber(header, kGroup, kIdLength, facts->group);
+    SetNumber(header, kSize, kSizeLength, size);
+    SetNumber(header, kTime, kTimeLength, uint64_t(std::max<int64_t>(facts->modifiedSeconds, 0)));
+    header[kType] = folder ? '5' : link ? '2' : '0';
+    SetText(header, kLinkName, kLinkNameLength, facts->linkTarget);
+    std::memcpy(header.data() + kMagic, "ustar  ", 8);
+    SetText(header, kOwnerName, kUserNameLength - 1, facts->ownerName);
+    SetText(header, kGroupName, kUserNameLength - 1, facts->groupName);
+    SetChecksum(header);
+    if (facts->linkTarget.size() > kLinkNameLength) Write(GnuLongHeader('K', facts->linkTarget));
+    if (name.size() > kNameLength) Write(GnuLongHeader('L', name));
+    Write({header});
+    if (size == 0) return {};
+    std::ifstream file(addition.source, std::ios::binary);
+    if (!file) return unreadable;
+    std::vector<char> buffer(1 << 20);
+    uint64_t left = size;
+    while (left > 0) {
+        const size_t chunk = size_t(std::min<uint64_t>(left, buffer.size()));
+        if (!file.read(buffer.data(), std::streamsize(chunk)))
+            return addition.source + " grew shorter while it was read";
+        out_.write(buffer.data(), std::streamsize(chunk));
+        left -= chunk;
+    }
+    const size_t padding = size_t(BlocksOf(size) * kBlock - size);
+    const Block zeros{};
+    out_.write(zeros.data(), std::streamsize(padding));
+    return {};
+}
+
+std::string TarCopy::WriteAdditionsLeft() {
+    for (size_t i = 0; i < change_.added.size(); ++i) {
+        if (addedUsed_[i]) continue;
+        addedUsed_[i] = true;
+        if (std::string why = WriteAddition(change_.added[i]); !why.empty()) return why;
+    }
+    return {};
+}
 
 bool TarCopy::ReadData(uint64_t size, std::string& data) {
     if (size > kMetaDataLimit) return false;
@@ -411,8 +491,22 @@ std::string TarCopy::Run() {
         bool removed = false;
         for (size_t i = 0; i < change_.removed.size(); ++i)
             if (IsAtOrBelow(key, change_.removed[i])) removedUsed_[i] = removed = true;
-        if (removed) {
+        std::optional<size_t> replaced = AdditionNamed(key);
+        if (removed || replaced) {
+            if (replaced && change_.added[*replaced].folder && member.header[kType] == '5') {
+                addedUsed_[*replaced] = true; // the folder is there already
+                replaced.reset();
+                if (!removed) {
+                    Write(member.stored);
+                    if (std::string why = CopyData(member.dataSize); !why.empty()) return why;
+                    continue;
+                }
+            }
             if (!SkipData(member.dataSize)) return "its TAR ends within an entry";
+            if (!replaced) continue;
+            // The new content takes the old member's place.
+            addedUsed_[*replaced] = true;
+            if (std::string why = WriteAddition(change_.added[*replaced]); !why.empty()) return why;
             continue;
         }
         const std::string* renamed = NewNameOf(key, true);
@@ -427,6 +521,7 @@ std::string TarCopy::Run() {
             Write(member.stored);
         if (std::string why = CopyData(member.dataSize); !why.empty()) return why;
     }
+    if (std::string why = WriteAdditionsLeft(); !why.empty()) return why;
     if (ended) {
         // The end of the TAR and whatever pads it after that stay as they were.
         out_.write(block.data(), kBlock);
@@ -446,6 +541,27 @@ std::string TarCopy::Run() {
 }
 
 } // namespace
+
+std::vector<TarAddition> TarAdditionsOf(const std::string& source, const std::string& name) {
+    const std::optional<platform::ItemFacts> facts = platform::FactsOfItem(source);
+    if (!facts) return {};
+    const bool folder = facts->kind == platform::ItemFacts::Kind::Folder;
+    std::vector<TarAddition> additions{{source, name, folder}};
+    if (!folder) return additions;
+    const auto items = platform::ListFolder(source, {.namesOnly = true});
+    if (!items) return {};
+    std::vector<std::string> names;
+    for (const platform::ItemInfo& item : *items)
+        names.push_back(item.name);
+    std::sort(names.begin(), names.end());
+    const std::string parent = source.back() == '/' ? source : source + "/";
+    for (const std::string& inner : names) {
+        std::vector<TarAddition> below = TarAdditionsOf(parent + inner, name + "/" + inner);
+        if (below.empty()) return {};
+        additions.insert(additions.end(), below.begin(), below.end());
+    }
+    return additions;
+}
 
 std::string RewriteTarEntries(const std::string& from, const std::string& to,
                               const TarEntryChange& change) {

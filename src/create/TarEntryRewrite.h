@@ -4,11 +4,24 @@
 #include <utility>
 #include <vector>
 
-// Entries deleted or renamed inside a TAR by copying it member by member: every member keeps its
-// place (a hard link stays after the file it links to, as tar needs to extract it) and every
+// Entries deleted, renamed or added inside a TAR by copying it member by member: every member keeps
+// its place (a hard link stays after the file it links to, as tar needs to extract it) and every
 // member the change does not touch keeps its bytes. Names are matched as they are stored, "./"
-// included, without the trailing "/" of a folder.
+// included, without the trailing "/" of a folder. A member added under a name the TAR holds
+// takes that member's place; the others follow the last member, as GNU tar appends them.
 namespace create {
+
+// A file, folder or symbolic link on disk stored as one member named name (a folder alone,
+// without what it holds).
+struct TarAddition {
+    std::string source;
+    std::string name;
+    bool folder = false; // a folder the TAR holds already keeps its member as it is
+};
+
+// The members a file or folder tree on disk gives under name: the folder first, then what it
+// holds, in name order. Empty when source cannot be looked at.
+std::vector<TarAddition> TarAdditionsOf(const std::string& source, const std::string& name);
 
 struct TarEntryChange {
     // Entries removed, each with all that lies below it.
@@ -16,6 +29,8 @@ struct TarEntryChange {
     // Entries renamed (from, to), each with all that lies below it; a hard link to a renamed
     // entry follows it. Taken after the removals.
     std::vector<std::pair<std::string, std::string>> renamed;
+    // Members written from files on disk, after the removals and renames.
+    std::vector<TarAddition> added;
 };
 
 // Writes TAR from with change made into the new file to. Empty when done; else why not, in

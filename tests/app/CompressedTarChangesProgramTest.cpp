@@ -209,10 +209,9 @@ TEST_P(EveryForm, TheChangeLandsInTheArchiveTheUserOpened) {
             << ended.errors;
     }
     if (std::string(change.what) == "add") {
-        // The page and the task window name the archive and its folder.
+        // The page names the archive. A TAR takes the files from the program's own writer, as
+        // it takes a delete or a rename: no archiver's task window runs for it.
         EXPECT_EQ(Shown("EditNameUpdate"), archive);
-        EXPECT_EQ(Shown("FormGwrap"), "Done: Create " + std::string(form.name));
-        EXPECT_EQ(Shown("FormGwrap/l2", 9), w.substr(0, w.size() - 1));
     }
     ExpectNoWorkFolder(ended.errors);
 }
@@ -380,7 +379,7 @@ INSTANTIATE_TEST_SUITE_P(
                       Unwritten{"add",
                                 "click ButtonUn7zaAdd; file {new}; click pmAddFile; "
                                 "waitfor StringGridAdd[1]; click ButtonArchiveOK; "
-                                "waitfor FormGwrap=Error",
+                                "waitfor FormGwrap=Error; dump {dump}; click FormGwrap/ButtonOK",
                                 "FormGwrap/l6"}),
     testing_support::CaseName<Unwritten>);
 

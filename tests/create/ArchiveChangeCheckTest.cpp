@@ -136,6 +136,55 @@ TEST_F(ArchiveChangeCheck, TarChangesTakeStoredDotNamesAndKeepTheStoredOrder) {
     }
 }
 
+TEST_F(ArchiveChangeCheck, FilesAddedToATarFollowItsMembersUnderItsOwnNames) {
+    tmp.Write("n/new", "new\n");
+    tmp.Write("n/tree/inner/deep", "deep\n");
+    tmp.Write("n/hello", "hello again\n");
+    const std::string longName = std::string(120, 'l');
+    tmp.Write("n/" + longName, "long\n");
+    struct Case {
+        const char* what;
+        create::ArchiveChangeMade change;
+        std::vector<std::string> appended; // members after the stored ones, in order
+        const char* read;                  // a member's content afterwards: "name=content"
+    };
+    const std::string n = tmp / "n/";
+    const std::vector<Case> cases = {
+        {"a file into a folder",
+         {{}, {}, {"./usr/bin/new"}, {n + "new"}},
+         {"./usr/bin/new"},
+         "./usr/bin/new=new\n"},
+        {"a folder tree at the root",
+         {{}, {}, {"./tree"}, {n + "tree"}},
+         {"./tree/", "./tree/inner/", "./tree/inner/deep"},
+         "./tree/inner/deep=deep\n"},
+        {"a name longer than a header holds",
+         {{}, {}, {"./usr/" + longName}, {n + longName}},
+         {"./usr/" + longName},
+         ""},
+        // An update of a stored name takes its place: nothing follows.
+        {"a stored name replaced",
+         {{}, {}, {"./usr/bin/hello"}, {n + "hello"}},
+         {},
+         "./usr/bin/hello=hello again\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::string tar = MakeTar();
+        std::vector<std::string> expected = Members(tar);
+        expected.insert(expected.end(), c.appended.begin(), c.appended.end());
+        ASSERT_EQ(Change(tar, c.change), "");
+        EXPECT_EQ(Members(tar), expected);
+        ExpectExtractsWithLink(tar, "a_link");
+        const std::string read = c.read;
+        if (read.empty()) continue;
+        const size_t equals = read.find('=');
+        EXPECT_EQ(Run({"tar", "-xOf", tar, read.substr(0, equals)}).output,
+                  read.substr(equals + 1));
+    }
+    EXPECT_EQ(Temporaries(), std::vector<std::string>{});
+}
+
 TEST_F(ArchiveChangeCheck, RenamesCarryLongNamesInEveryFormat) {
     // Over the 100 bytes of a header's name: ustar splits it, gnu and posix carry it whole.
     const std::string deep(95, 'n');

@@ -1,6 +1,7 @@
 #include "app/archive/ArchiveJobRun.h"
 
 #include "app/archive/ConversionStage.h"
+#include "app/archive/OpenArchiveAdd.h"
 #include "app/archive/OpenArchiveUpdate.h"
 #include "app/archive/RarDetection.h"
 #include "app/filetools/DeletionCommands.h"
@@ -657,8 +658,16 @@ int RunArchiveJobOnForm(TFormKivch& form) {
     // the change of the compressed archive it stands for.
     UpdateStaging staging;
     OpenArchiveChange change(form);
-    hooks.buildAndRun = [&form, formatText, &conversion, &tarFolder, &staging,
-                         &change](const std::string& scope, std::string& outPath, int& exitCode) {
+    OpenArchiveAdd add(form);
+    hooks.buildAndRun = [&form, formatText, &conversion, &tarFolder, &staging, &change,
+                         &add](const std::string& scope, std::string& outPath, int& exitCode) {
+        // A TAR takes the files from the program itself, after its last member.
+        if (add.WritesItself()) {
+            outPath = add.Archive();
+            exitCode = add.AddToTar();
+            if (exitCode == 0 && !change.Finish()) exitCode = 2;
+            return 0;
+        }
         create::CreateInputs in = CreateInputsOf(form);
         in.converted = conversion.convertedRows;
         create::DispatchHooks dispatch;
@@ -741,15 +750,19 @@ int RunArchiveJobOnForm(TFormKivch& form) {
         WipeInputsOfAddList(deletion, inputs, false, mode, 1, cmd);
     };
 
-    if ((state.jobLists.UpdatingOpenArchive && !change.Begin()) ||
-        !PrepareArchiveUpdate(form, staging)) {
+    if ((state.jobLists.UpdatingOpenArchive && (!change.Begin() || !add.Begin())) ||
+        !PrepareArchiveUpdate(form, staging, add.WritesItself())) {
         CleanConversionFoldersOnForm(form, conversion.record);
         ReadAddOptions(state);
         Verbs(form).ClearAddPageAndReopen();
         return -1;
     }
-    const create::ArchiveJobResult result = create::RunArchiveJob(job, hooks);
+    create::ArchiveJobResult result = create::RunArchiveJob(job, hooks);
     FinishArchiveUpdate(form, staging, result.CreationBuildResult, result.lastExitCode);
+    // Whatever the archiver said: the archive holds the files, or what it held.
+    if (add.Settle(result.CreationBuildResult != 0 ? 2 : result.lastExitCode) != 0 &&
+        result.lastExitCode == 0)
+        result.lastExitCode = 2;
     const bool conversionLeftovers = CleanConversionFoldersOnForm(form, conversion.record) > 0;
     state.jobLists.TarPrepassDone = false;
     state.jobLists.TarArchiveBase.clear();

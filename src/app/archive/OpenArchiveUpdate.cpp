@@ -68,12 +68,6 @@ std::vector<std::string> ArchiveEntries(const AppState& state) {
     return entries;
 }
 
-// The folder of the archive the browse view shows; empty at the root or in the flat view.
-std::string ShownArchiveFolder(TFormKivch& form) {
-    if (FlatViewActive(form.state)) return "";
-    return CurrentArchiveFolder(form.state);
-}
-
 void SetCaption(TFormKivch& form, const std::string& step) {
     form.setWindowTitle(QString::fromStdString(Text(form, kTextUpdating) + " " + step + " " +
                                                Text(form, kTextPleaseWait)));
@@ -85,6 +79,11 @@ bool RarUsable(const AppState& state) {
 }
 
 } // namespace
+
+std::string ShownArchiveFolder(TFormKivch& form) {
+    if (FlatViewActive(form.state)) return "";
+    return CurrentArchiveFolder(form.state);
+}
 
 int GetUpdatability(TFormKivch& form) {
     const AppState& state = form.state;
@@ -251,7 +250,7 @@ void Refuse(TFormKivch& form, const std::string& caption) {
 
 } // namespace
 
-bool PrepareArchiveUpdate(TFormKivch& form, UpdateStaging& job) {
+bool PrepareArchiveUpdate(TFormKivch& form, UpdateStaging& job, bool programWrites) {
     AppState& state = form.state;
     job = {};
     if (!state.jobLists.UpdatingOpenArchive || state.jobLists.SyncingEditedFiles) return true;
@@ -261,10 +260,11 @@ bool PrepareArchiveUpdate(TFormKivch& form, UpdateStaging& job) {
     if (!MayRewriteArchive(*job.writer, *form.windows.FormDlg, true)) return false;
     SetCaption(form, "1/4");
     const std::string folder = ShownArchiveFolder(form);
-    const bool staging = create::TakesStaging(archive, ForceEdit(state));
+    const bool asks = create::TakesStaging(archive, ForceEdit(state));
+    const bool staging = asks && !programWrites;
     const std::vector<std::string> names = InputNames(state);
     const std::vector<std::string> entries = ArchiveEntries(state);
-    bool sameName = staging && create::SameNameInFolder(entries, folder, names);
+    bool sameName = asks && create::SameNameInFolder(entries, folder, names);
     const auto& list = state.listing.StringGridList;
     if (list.RowCount() == 2 && list.Cell(1, 1).empty()) sameName = false;
     if (sameName && form.windows.FormDlg->AskWarningYesNo(Text(form, kTextOverwrite)) != mrYes) {

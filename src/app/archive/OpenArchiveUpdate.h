@@ -27,6 +27,9 @@ void SetUpdateModeLayout(TFormKivch& form, bool enable);
 // (the archive a staged TAR stands for).
 void ShowUpdatedArchiveName(TFormKivch& form);
 
+// The folder of the archive the browse view shows; empty at the root or in the flat view.
+std::string ShownArchiveFolder(TFormKivch& form);
+
 // What the steps before the run hand to the steps after it: the staging folder inside the
 // archive, the archive folder the browser shows and the root entries moved aside.
 struct UpdateStaging {
@@ -46,8 +49,9 @@ struct UpdateStaging {
 
 // Steps 1/4 and 2/4 before the run: false when the user refused to overwrite, when another run
 // rewrites the archive, or when the entries could not be moved aside with the way back recorded
-// (the user is told why).
-bool PrepareArchiveUpdate(TFormKivch& form, UpdateStaging& staging);
+// (the user is told why). programWrites: the program writes the files into the folder shown
+// itself (a TAR), so no entry moves.
+bool PrepareArchiveUpdate(TFormKivch& form, UpdateStaging& staging, bool programWrites);
 // Steps 3/4 (new entries into the folder, only after a good run) and 4/4 (staged entries back),
 // once.
 void FinishArchiveUpdate(TFormKivch& form, UpdateStaging& staging, int buildResult, int exitCode);

@@ -7,6 +7,7 @@
 #include "app/frame/MainWindow.h"
 #include "app/frame/MainWindowAccess.h"
 #include "browser/ListingExport.h"
+#include "create/ArchiveChangeCheck.h"
 #include "extract/ArchiveRewrite.h"
 #include "listing/ArchiveBrowser.h"
 #include "platform/ChildProcess.h"
@@ -19,6 +20,7 @@
 #include "util/UnitDlg.h"
 #include "util/UnitInput.h"
 
+#include <QApplication>
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
@@ -70,15 +72,37 @@ bool AddFolderToArchive(TFormKivch& form, const std::string& archive, const std:
         tools.UseSystem7z = form.state.settings.UseSystem7z;
         tools.SevenZipAlias = form.state.settings.SevenZipAlias;
         const std::string sevenZip = ResolveSevenZip(tools).path;
-        // The run writes through "<archive>.tmp", recorded while it lasts.
-        platform::ArchiverTemporary temporary(written, extract::SevenZipWholeCheck(sevenZip, ""));
-        const platform::ProcessOutcome run = platform::RunAndCapture(
-            {sevenZip, "a", "-y", "--", written, top}, "nocrypt\n", staging);
-        const platform::TemporaryEnd replaced = temporary.End(run.exitCode);
-        ok = run.exitCode == 0 || replaced.outcome == platform::TemporaryOutcome::NamedBack;
-        if (!ok) reason = ToolReportTail(run.output, kReportLines);
-        if (const std::string told = extract::ReplacedArchiveText(replaced); !told.empty())
-            form.windows.FormDlg->ShowWarningMessage(told);
+        // Read back before it counts: the folder there, every other entry as it was.
+        create::CheckedArchiveChange checked(written, sevenZip, "",
+                                             [] { QApplication::processEvents(); });
+        reason = checked.Begin();
+        ok = reason.empty();
+        std::string folder = level;
+        while (!folder.empty() && folder.back() == '/')
+            folder.pop_back();
+        create::ArchiveChangeMade change;
+        change.added = {create::AddedEntryName(checked.Before().entries, folder, name)};
+        change.addedFrom = {staging + level + name};
+        if (ok && checked.IsTar()) {
+            // A TAR takes it after its last member, its stored order kept.
+            reason = checked.ChangeTar(change);
+            ok = reason.empty();
+        } else if (ok) {
+            // The run writes through "<archive>.tmp", recorded while it lasts.
+            platform::ArchiverTemporary temporary(written,
+                                                  extract::SevenZipWholeCheck(sevenZip, ""));
+            const platform::ProcessOutcome run = platform::RunAndCapture(
+                {sevenZip, "a", "-y", "--", written, top}, "nocrypt\n", staging);
+            const platform::TemporaryEnd replaced = temporary.End(run.exitCode);
+            ok = run.exitCode == 0 || replaced.outcome == platform::TemporaryOutcome::NamedBack;
+            if (!ok) reason = ToolReportTail(run.output, kReportLines);
+            if (const std::string told = extract::ReplacedArchiveText(replaced); !told.empty())
+                form.windows.FormDlg->ShowWarningMessage(told);
+            if (const std::string settled = checked.Settle(change, !ok); !settled.empty()) {
+                ok = false;
+                reason = settled;
+            }
+        }
     }
     fs::remove_all(staging, error);
     return ok;
@@ -151,8 +175,10 @@ NewFolderOutcome CreateNewFolderNamed(TFormKivch& form, const std::string& name)
         if (!change.Begin()) return NewFolderOutcome::Failed;
         std::string reason;
         if (!AddFolderToArchive(form, form.browserView->Location(),
-                                form.state.listingState.currentLevel, name, reason))
+                                form.state.listingState.currentLevel, name, reason)) {
+            if (form.state.exitCode == 0) form.state.exitCode = 2;
             return RefuseNewFolder(form, NewFolderOutcome::Failed, name, reason);
+        }
         const bool written = change.Finish();
         if (!written) {
             OpenArchiveOrFolder(form.state, form.browserView->Location());
