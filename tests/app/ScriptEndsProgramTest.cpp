@@ -16,8 +16,8 @@
 #include "support/TreeSnapshot.h"
 
 #include <chrono>
-#include <cstdlib>
 #include <csignal>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <gtest/gtest.h>
@@ -181,6 +181,8 @@ TEST(MovedArchiveScript, GivesOksReason) {
     EXPECT_EQ(ran.output.find("Fatal error"), std::string::npos) << ran.output;
     EXPECT_NE(ran.output.find(dir + "a.7z"), std::string::npos) << ran.output;
     EXPECT_NE(ran.output.find("No such file or directory"), std::string::npos) << ran.output;
+    // Nothing was extracted: no output folder was made for it.
+    EXPECT_FALSE(fs::exists(dir + "out")) << ran.output;
 }
 
 namespace {
