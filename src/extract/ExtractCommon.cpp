@@ -2,6 +2,7 @@
 
 #include "extract/ExtractionFolders.h"
 #include "i18n/LanguageTexts.h"
+#include "platform/HeldFolder.h"
 #include "platform/PrivateTempFolder.h"
 #include "util/FileDigests.h"
 #include "util/FileNameRules.h"
@@ -68,7 +69,13 @@ std::string QuotedSwitchPath(const std::string& switchText, const std::string& p
 }
 
 std::string SevenZipOutputSwitch(const std::string& folder, std::string& workingFolder) {
-    if (folder.find('*') == std::string::npos)
+    std::string rest;
+    const int held = platform::HeldFolderOf(WithoutTrailingSeparator(folder), rest);
+    if (held >= 0 && !rest.empty() && folder.find('*') == std::string::npos) {
+        workingFolder = platform::HeldFolderPath(held);
+        return QuotedSwitchPath("-o", "./" + WithoutTrailingSeparator(rest));
+    }
+    if (held < 0 && folder.find('*') == std::string::npos)
         return QuotedSwitchPath("-o", WithoutTrailingSeparator(folder));
     workingFolder = WithoutTrailingSeparator(folder);
     return "-o.";

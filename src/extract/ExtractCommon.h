@@ -30,7 +30,8 @@ std::string QuotedPath(const std::string& path);
 std::string QuotedSwitchPath(const std::string& switchText, const std::string& path);
 // 7z's "-o" switch for an extraction into folder. 7z replaces "*" in that switch with the
 // archive's name, so a folder holding "*" is made the child's working folder (workingFolder) and
-// reached as ".".
+// reached as ".". A folder below one the run holds (platform/HeldFolder.h) is reached from there
+// as "./rest": 7z takes the handle's path for no folder when it makes its output folder.
 std::string SevenZipOutputSwitch(const std::string& folder, std::string& workingFolder);
 std::string WithoutTrailingSeparator(const std::string& folder);
 std::string WithTrailingSeparator(const std::string& folder);

@@ -18,6 +18,14 @@ std::string NormalizeExtractScope(const std::string& scope, const ScopeContext& 
     return scope;
 }
 
+std::string ShownNameAmbiguity(const std::string& name, size_t rows) {
+    if (rows < 2 || name.find('_') == std::string::npos) return "";
+    return "Not extracted: " + std::to_string(rows) + " entries of the archive are shown as " +
+           VisibleName(name) +
+           " (7-Zip shows a line break in a name as \"_\"), and the one chosen cannot be told "
+           "from the others: extract the whole archive to have each of them";
+}
+
 bool ItemNameRefused(const std::string& name, const std::string& backendKey, bool onDisk) {
     if (IsBadOrWildcardName(name) == 0) return false;
     return IsUncarriableName(name) != 0 || !(onDisk || backendKey == "UN7Z");

@@ -29,6 +29,12 @@ std::string NormalizeExtractScope(const std::string& scope, const ScopeContext& 
 // reach the tool as a pattern.
 bool ItemNameRefused(const std::string& name, const std::string& backendKey, bool onDisk);
 
+// 7-Zip lists a line break in a name as "_", and takes a name given to it by its bytes: a chosen
+// name holding "_" that the listing shows on rows rows (more than one) may reach another entry
+// than the row chosen, and no word tells them apart. The words that refuse it; "" when it is
+// shown once, or holds no "_".
+std::string ShownNameAmbiguity(const std::string& name, size_t rows);
+
 // Where an extraction without a destination goes: the folder shown in the file browser, or the
 // folder that holds the open archive. Always ends with "/".
 std::string DefaultExtractDestination(bool fileBrowser, const std::string& location);

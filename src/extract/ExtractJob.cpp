@@ -442,6 +442,14 @@ ArchiveOutcome ExtractArchiveSteps(const std::string& archive, const std::string
         outcome.exitCode = 2;
         return outcome;
     }
+    // An archive moved or deleted since it was chosen (a saved script run later) is said as
+    // such, not in the tool's words of a failure.
+    if (struct stat info{}; ::stat(archive.c_str(), &info) != 0 && errno == ENOENT) {
+        WarnOf(hooks, "Not extracted, the archive is not there: " + archive + " (" +
+                          std::strerror(ENOENT) + ")");
+        outcome.exitCode = 2;
+        return outcome;
+    }
     const std::string output = PrepareOutputFolder(outputFolder);
     std::string subPath;
     if (options.twoStep && !NormalizeTwoStepSubPath(options.twoStepSubPath, subPath)) {
@@ -458,9 +466,11 @@ ArchiveOutcome ExtractArchiveSteps(const std::string& archive, const std::string
         WarnOf(hooks, OutputFolderText(archive, output, staging.problem()));
         return outcome;
     }
+    // Reached through its handle from here on: another user's rename of it changes nothing.
+    const std::string& stage = staging.heldPath();
 
     ExtractResult built;
-    if (!hooks.build || hooks.build(archive, staging.path(), built) != 0) {
+    if (!hooks.build || hooks.build(archive, stage, built) != 0) {
         outcome.skipped = true;
         return outcome;
     }
@@ -474,8 +484,8 @@ ArchiveOutcome ExtractArchiveSteps(const std::string& archive, const std::string
     // The names the check read; none known: every lone folder counts as the target's own.
     std::optional<std::vector<std::string>> checkedNames;
     if (hooks.checkInputs && TrustsEntryNames(built)) {
-        NameCheck named = CheckEntryNames(archive, output, staging.path(), options.workFolder,
-                                          hooks, copy, built);
+        NameCheck named =
+            CheckEntryNames(archive, output, stage, options.workFolder, hooks, copy, built);
         if (named.stopped) {
             outcome.exitCode = platform::kExitStoppedByUser;
             return outcome;
@@ -501,7 +511,7 @@ ArchiveOutcome ExtractArchiveSteps(const std::string& archive, const std::string
         // zpaq writes a file's blocks from several threads at their offsets and ends well when
         // a write fails: a disk without room for the files of a whole archive is said before it
         // runs, where what they take can be told (zpaq seeks past their runs of zeros).
-        if (const std::string lack = LackOfRoom(named.bytesOnDisk, staging.path()); !lack.empty()) {
+        if (const std::string lack = LackOfRoom(named.bytesOnDisk, stage); !lack.empty()) {
             WarnOf(hooks, "Not extracted, no room for its files: " + archive + " (" + lack + ")");
             return outcome;
         }
@@ -528,19 +538,17 @@ ArchiveOutcome ExtractArchiveSteps(const std::string& archive, const std::string
     // A two-step extraction asks only for what lies below its entry folder.
     if (options.twoStep && !subPath.empty()) {
         const bool wholeAtTop = built.Asked.known && built.Asked.paths.empty() &&
-                                !built.Asked.flat &&
-                                WithTrailingSeparator(built.OutDir) == staging.path();
+                                !built.Asked.flat && WithTrailingSeparator(built.OutDir) == stage;
         built.Asked = {wholeAtTop, false, {subPath}};
     }
-    const ToolRunView view{archive, ShownOutput(built, staging.path(), output)};
+    const ToolRunView view{archive, ShownOutput(built, stage, output)};
     // A compressed TAR's TAR is read as its plain TAR file is (TarReading.h).
     const bool staged = built.StagesInnerTar && options.innerTar;
     std::string toolFolder;
     if (staged) {
-        toolFolder = StagedTarDestination(built, staging.path());
-        const CompressedTarReading reading =
-            ReadCompressedTar(archive, built, toolFolder, staging.path(), output, view, options,
-                              hooks, outcome.failedEntries);
+        toolFolder = StagedTarDestination(built, stage);
+        const CompressedTarReading reading = ReadCompressedTar(
+            archive, built, toolFolder, stage, output, view, options, hooks, outcome.failedEntries);
         outcome.exitCode = reading.stopped ? platform::kExitStoppedByUser : reading.exitCode;
         if (reading.stopped) return outcome;
         if (!chosen.empty()) KeepOnlyChosenEntries(toolFolder, chosen);
@@ -553,7 +561,7 @@ ArchiveOutcome ExtractArchiveSteps(const std::string& archive, const std::string
         // A tool that runs inside its output folder (7z, when that folder's name holds "*") can
         // only start there once it exists; below the private staging folder it is ours to make.
         if (!built.WorkingFolder.empty() &&
-            StartsWith(WithTrailingSeparator(built.WorkingFolder), staging.path())) {
+            StartsWith(WithTrailingSeparator(built.WorkingFolder), stage)) {
             std::error_code ignored;
             std::filesystem::create_directories(built.WorkingFolder, ignored);
         }
@@ -561,7 +569,7 @@ ArchiveOutcome ExtractArchiveSteps(const std::string& archive, const std::string
         outcome.exitCode = run.exitCode;
         // A stop by the user takes nothing in; a tool that failed leaves out what it named.
         if (outcome.exitCode == platform::kExitStoppedByUser) return outcome;
-        toolFolder = ToolFolderOf(built, staging.path());
+        toolFolder = ToolFolderOf(built, stage);
         outcome.failedEntries = RemoveFailedEntries(toolFolder, run.failedEntries);
         if (!chosen.empty()) KeepOnlyChosenEntries(toolFolder, chosen);
         // Only the folders of the path the archive was made from go, never one the user
@@ -619,11 +627,11 @@ ArchiveOutcome ExtractArchiveSteps(const std::string& archive, const std::string
     // A tool that writes below a folder of its own (the Kiv engine, zpaq) lands as 7z does: its
     // entries straight in, or that folder as the archive's new folder, under a name still free.
     const bool ownFolder = options.sameLayoutForEveryTool && ToolMakesOwnFolder(built) &&
-                           toolFolder != staging.path() && !options.twoStep;
+                           toolFolder != stage && !options.twoStep;
     if (ownFolder && options.newFolderPerArchive && !options.entriesOnly)
-        toolFolder = FreeOwnFolder(toolFolder, staging.path(), output);
+        toolFolder = FreeOwnFolder(toolFolder, stage, output);
 
-    std::string source = staging.path();
+    std::string source = stage;
     std::string destination = output;
     if (options.twoStep) {
         if (!subPath.empty() && !IsRealFolderBelow(source, subPath)) {
@@ -649,6 +657,8 @@ ArchiveOutcome ExtractArchiveSteps(const std::string& archive, const std::string
         outcome.removedLinks.push_back(std::move(link));
     outcome.moved = MoveStagedItems(source, destination, policy, hooks.ask);
     ReportMoveFailures(hooks, outcome);
+    if (const std::string displaced = staging.DisplacedWords(); !displaced.empty())
+        WarnOf(hooks, displaced + " (" + archive + ")");
     for (auto [all, restoredPart] : {std::pair{&outcome.moved.moved, &restored.moved},
                                      std::pair{&outcome.moved.skipped, &restored.skipped},
                                      std::pair{&outcome.moved.failed, &restored.failed}})
@@ -714,7 +724,8 @@ ExtractJobResult RunExtractJobItems(const std::vector<std::string>& archives,
     return result;
 }
 
-ToolRun RunBuiltCommand(const ExtractResult& built, const std::function<void(int)>& waitEvents) {
+ToolRun RunBuiltCommand(const ExtractResult& built, const std::function<void(int)>& waitEvents,
+                        const std::function<bool()>& stop) {
     ToolRun run;
     if (built.Cmd.empty() || IsUnsafeCommandLine(built.Cmd, 0) != 0) return run;
     platform::ChildProcess child;
@@ -754,6 +765,12 @@ ToolRun RunBuiltCommand(const ExtractResult& built, const std::function<void(int
     int64_t freeLeft = -1;
     std::string chunk;
     while (child.Running()) {
+        if (stop && stop()) {
+            child.Terminate();
+            child.WaitForExit();
+            run.exitCode = platform::kExitStoppedByUser;
+            return run;
+        }
         chunk.clear();
         child.ReadAvailable(chunk);
         keep(chunk);

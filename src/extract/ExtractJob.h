@@ -232,8 +232,10 @@ std::vector<std::string> SourcesToDelete(const ExtractJobResult& result);
 
 // Runs a built command without a window: checked, started without a shell, its pending standard
 // input written and closed, waited for with waitEvents (or on its output). Exit code -1 when the
-// command was refused.
-ToolRun RunBuiltCommand(const ExtractResult& built, const std::function<void(int)>& waitEvents);
+// command was refused. stop, when given and once it answers true, ends the tool (exit code 255,
+// as a stop by the user).
+ToolRun RunBuiltCommand(const ExtractResult& built, const std::function<void(int)>& waitEvents,
+                        const std::function<bool()>& stop = {});
 
 // Whether the built tool writes entry names as the archive gives them (zpaq: "../x" lands beside
 // its target folder), so that its archive is copied and its listing checked before it runs.

@@ -6,6 +6,7 @@
 #include "platform/FileSystem.h"
 #include "platform/FileTransfer.h"
 #include "platform/FolderListing.h"
+#include "platform/HeldFolder.h"
 #include "platform/TemporaryBeside.h"
 #include "util/FolderDeletion.h"
 
@@ -598,7 +599,17 @@ StagingFolder::StagingFolder(const std::string& outputFolder) {
         // Written down before it exists, so no moment of its life goes unrecorded.
         record_ = platform::JournalEntry(kExtractionStagingRecord, {candidate + "/", output});
         if (::mkdir(candidate.c_str(), 0700) == 0) {
+            // Held from here on: what another user may put under its name is never reached.
+            fd_ = platform::HoldOwnFolder(candidate);
+            if (!fd_.valid()) {
+                problem_ = "another user replaced the staging folder the moment it was made";
+                return;
+            }
+            output_ = output;
+            name_ = candidate.substr(output.size());
             path_ = candidate + "/";
+            // "/./": the path's last component is the folder itself, not the handle's link.
+            heldPath_ = platform::HeldFolderPath(fd_.get()) + "/./";
             return;
         }
         const int error = errno;
@@ -609,8 +620,21 @@ StagingFolder::StagingFolder(const std::string& outputFolder) {
 }
 
 StagingFolder::~StagingFolder() {
-    if (!path_.empty()) DeleteFolderTree(path_.substr(0, path_.size() - 1));
+    if (fd_.valid()) platform::RemoveHeldFolder(fd_.get(), output_, name_);
     record_.Done();
+}
+
+bool StagingFolder::Displaced() const {
+    if (!fd_.valid()) return false;
+    const ScopedFd output = OpenFolderNoFollow(output_);
+    return output.valid() && !platform::NameLeadsTo(output.get(), name_, fd_.get());
+}
+
+std::string StagingFolder::DisplacedWords() const {
+    if (!Displaced()) return "";
+    return "Another user renamed this run's staging folder " + name_ + " in " + output_ +
+           " while the run used it, or put something else under its name: the run wrote and "
+           "read only the folder it made, and nothing anywhere else";
 }
 
 std::vector<std::string> RemoveEscapingItems(const std::string& stagingFolder,

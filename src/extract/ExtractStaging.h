@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/FileSystem.h"
 #include "platform/RunJournal.h"
 
 #include <functional>
@@ -38,7 +39,9 @@ std::string NumberedName(const std::string& name, int number);
 
 // A hidden folder (owner access only) inside the output folder, named by the mark below, the run's
 // name (platform::OwnRunName) and a random token, removed with all it holds when the object ends:
-// after success, failure and stop alike.
+// after success, failure and stop alike. It is held open from its making on and reached only
+// through that handle (platform/HeldFolder.h): another user who may write the output folder can
+// rename it and put a link in its place, and still no tool of the run writes anywhere else.
 inline constexpr std::string_view kStagingMark = ".qetmp";
 // The journal kind of a staging folder: fields the staging folder and the output folder.
 inline constexpr const char* kExtractionStagingRecord = "extraction-staging";
@@ -52,14 +55,26 @@ public:
     StagingFolder& operator=(const StagingFolder&) = delete;
 
     bool valid() const { return !path_.empty(); }
-    // The staging folder with a trailing separator.
+    // The staging folder with a trailing separator, by its name in the output folder.
     const std::string& path() const { return path_; }
+    // The same folder as a path through its handle: what a run that writes into a folder other
+    // users may write (the user's output folder) reaches it by.
+    const std::string& heldPath() const { return heldPath_; }
     // Why it could not be made, in the system's words.
     const std::string& problem() const { return problem_; }
+    // Whether its name in the output folder no longer leads to it: another user renamed it or
+    // put something in its place.
+    bool Displaced() const;
+    // The words of that, for the run that used it: "" while its name still leads to it.
+    std::string DisplacedWords() const;
 
 private:
     std::string path_;
+    std::string heldPath_;
     std::string problem_;
+    platform::ScopedFd fd_;
+    std::string output_; // the output folder, with a trailing separator
+    std::string name_;   // its name there
     // Written down while it exists: the next start removes what a killed run left.
     platform::JournalEntry record_;
 };

@@ -1,6 +1,7 @@
 #include "extract/ExtractionFolders.h"
 
 #include "extract/ExtractStaging.h"
+#include "platform/HeldFolder.h"
 
 #include <cerrno>
 #include <cstring>
@@ -35,6 +36,12 @@ bool Taken(const std::string& path) {
 
 // The output folder around a staging folder; empty for any other folder.
 std::string FolderAroundStaging(const std::string& dir) {
+    std::string rest;
+    if (const int held = platform::HeldFolderOf(dir, rest); held >= 0 && rest.empty()) {
+        const std::string place = platform::HeldFolderPlace(held);
+        const size_t slash = place.find_last_of('/');
+        return slash == std::string::npos ? "" : place.substr(0, slash + 1);
+    }
     std::string inner = dir;
     while (inner.size() > 1 && inner.back() == '/')
         inner.pop_back();

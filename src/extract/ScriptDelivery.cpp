@@ -41,6 +41,7 @@ const char* const kAbsolute = "absolute";
 const char* const kReplaces = "replaces";
 const char* const kAskedKnown = "asked";
 const char* const kAskedFlat = "asked-flat";
+const char* const kAskedByName = "asked-by-name";
 const char* const kAskedEntry = "entry";
 // The tool's own words follow this one.
 const char* const kCommand = "--";
@@ -64,10 +65,18 @@ int NamingSetting(OverwritePolicy policy) {
     }
 }
 
-// The word with the target's mark given the folder's path (no trailing separator).
-std::string AtTarget(const std::string& word, const std::string& folder) {
+// The word with the target's mark given the folder's path (no trailing separator). 7-Zip's
+// output switch is written as OK's run writes it (SevenZipOutputSwitch), with the folder the
+// tool starts in (workingFolder).
+std::string AtTarget(const std::string& word, const std::string& folder, bool sevenZip = false,
+                     std::string* workingFolder = nullptr) {
     script_steps::StageWord parts;
     if (!script_steps::IsMarkedWord(word, kDeliveryTarget, &parts)) return word;
+    if (sevenZip && workingFolder && parts.before == "-o") {
+        const std::vector<std::string> words = platform::SplitCommandWords(
+            SevenZipOutputSwitch(folder + parts.after, *workingFolder), false);
+        if (words.size() == 1) return words.front();
+    }
     return parts.before + folder + parts.after;
 }
 
@@ -79,8 +88,10 @@ ExtractResult BuiltFor(const ScriptDelivery& delivery, const std::string& archiv
     ExtractResult out = built;
     const std::string folder = WithoutTrailingSeparator(target);
     std::vector<std::string> words = platform::SplitCommandWords(built.Cmd, false);
+    const bool sevenZip = built.ToolLabel == "un7z" || built.ToolLabel == "7z";
     for (std::string& word : words)
-        word = word == delivery.archive ? archive : AtTarget(word, folder);
+        word = word == delivery.archive ? archive
+                                        : AtTarget(word, folder, sevenZip, &out.WorkingFolder);
     out.Cmd = script_steps::QuotedCommand(words);
     out.OutDir = AtTarget(built.OutDir, folder);
     out.JobId = MakeJobId(built.backendKey);
@@ -106,7 +117,8 @@ std::vector<std::pair<const char*, bool*>> FlagsOf(ScriptDelivery& delivery) {
             {kAbsolute, &built.RestoresAbsolutePaths},
             {kReplaces, &built.ReplacesExisting},
             {kAskedKnown, &built.Asked.known},
-            {kAskedFlat, &built.Asked.flat}};
+            {kAskedFlat, &built.Asked.flat},
+            {kAskedByName, &built.Asked.byName}};
 }
 
 std::vector<std::pair<const char*, std::string*>> ValuesOf(ScriptDelivery& delivery) {
@@ -223,9 +235,10 @@ DeliveryOutcome RunScriptDelivery(const ScriptDelivery& delivery, ExtractJobHook
     const ToolLocations tools = delivery.options.tools;
     const std::function<void(int)> waitEvents = hooks.waitEvents;
     const WorkAwayFromWindow away{hooks.awayFromWindow, hooks.onWindow};
-    hooks.run = [&outcome, tools, waitEvents, away](const ExtractResult& built,
-                                                    const ToolRunView& view) {
-        ToolRun run = RunBuiltCommandLeavingOut(built, view.archive, tools, waitEvents, away);
+    const std::function<bool()> stop = hooks.stopRequested;
+    hooks.run = [&outcome, tools, waitEvents, away, stop](const ExtractResult& built,
+                                                          const ToolRunView& view) {
+        ToolRun run = RunBuiltCommandLeavingOut(built, view.archive, tools, waitEvents, away, stop);
         outcome.runs.push_back(run);
         return run;
     };
@@ -245,6 +258,24 @@ DeliveryOutcome RunScriptDelivery(const ScriptDelivery& delivery, ExtractJobHook
     hooks.detectEncryption = {};
     hooks.confirmAbsolute = {};
     outcome.job = RunExtractJobItems({delivery.archive}, delivery.output, delivery.options, hooks);
+    // A command edited to write somewhere else leaves the run's folder empty: a run that brought
+    // nothing in did not deliver, whatever its tool said.
+    if (!outcome.job.archives.empty()) {
+        ArchiveOutcome& archive = outcome.job.archives.front();
+        const MoveReport& moved = archive.moved;
+        if (archive.succeeded && moved.moved.empty() && moved.skipped.empty() &&
+            moved.failed.empty()) {
+            if (hooks.warn)
+                hooks.warn("Not extracted, nothing reached the output folder " + delivery.output +
+                           ": the command after \"--\" wrote nothing into the run's own folder "
+                           "(" +
+                           delivery.archive + ")");
+            archive.succeeded = false;
+            archive.exitCode = 2;
+            ++outcome.job.TaskErrorCount;
+            outcome.job.TaskFailed = 1;
+        }
+    }
     return outcome;
 }
 

@@ -53,8 +53,10 @@ struct DeliveryOutcome {
     std::vector<ToolRun> runs;
 };
 
-// Runs the delivery on OK's staged road. hooks gives what the caller shows (warn, text) and how
-// it waits (waitEvents, awayFromWindow, onWindow); build and run are the delivery's own.
+// Runs the delivery on OK's staged road. hooks gives what the caller shows (warn, text), how it
+// waits (waitEvents, awayFromWindow, onWindow) and when it stops (stopRequested, which also ends
+// a tool at work); build and run are the delivery's own. A run that brought nothing into the
+// output folder fails, said with warn.
 DeliveryOutcome RunScriptDelivery(const ScriptDelivery& delivery, ExtractJobHooks hooks);
 
 } // namespace extract

@@ -1,6 +1,7 @@
 #include "extract/SevenZipExtract.h"
 
 #include "extract/ExtractCommon.h"
+#include "extract/ExtractEntryRules.h"
 #include "extract/StagedTar.h"
 #include "listing/BackendChoice.h"
 #include "listing/ListingRunner.h"
@@ -155,6 +156,17 @@ std::string WildcardEntryName(const ExtractInputs& in, const std::string& mode,
 int CheckLiteralName(const ExtractInputs& in, const std::string& name) {
     if (IsUncarriableName(name) == 0) return 0;
     Warn(in, Text(in, kTextInvalidName) + " " + VisibleName(name));
+    return -1;
+}
+
+// A chosen name the listing shows on more than one row is refused (ShownNameAmbiguity).
+int CheckShownOnce(const ExtractInputs& in, const std::string& name) {
+    const auto rows =
+        std::count_if(in.listing.begin(), in.listing.end(),
+                      [&name](const ListingEntry& e) { return e.archivePath == name; });
+    const std::string refusal = ShownNameAmbiguity(name, size_t(rows));
+    if (refusal.empty()) return 0;
+    Warn(in, refusal);
     return -1;
 }
 
@@ -444,7 +456,7 @@ int Build7zExtractCommand(const ExtractInputs& in, const std::string& mode,
     } else if (scope == "selected") {
         std::vector<std::string> patterns;
         for (const std::string& name : SelectedNames(in)) {
-            if (CheckLiteralName(in, name) != 0) return -1;
+            if (CheckLiteralName(in, name) != 0 || CheckShownOnce(in, name) != 0) return -1;
             // Deletion passes every name exactly (see -spd above); extraction reaches names
             // stored with an absolute path through a wildcard.
             patterns.push_back(word != "d" && IsAbsolutePath(name) ? "*" + name : name);
@@ -455,7 +467,9 @@ int Build7zExtractCommand(const ExtractInputs& in, const std::string& mode,
     }
     if ((mode == "extandrun" || mode == "preview") && scope != "single") {
         const ListingEntry* focused = FocusedEntry(in);
-        if (!focused || CheckLiteralName(in, focused->archivePath) != 0) return -1;
+        if (!focused || CheckLiteralName(in, focused->archivePath) != 0 ||
+            CheckShownOnce(in, focused->archivePath) != 0)
+            return -1;
         AddPart(cmd, QuoteForCommandLine("-i!" + focused->archivePath));
     }
 

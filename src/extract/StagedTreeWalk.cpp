@@ -1,5 +1,6 @@
 #include "extract/StagedTreeWalk.h"
 
+#include "platform/HeldFolder.h"
 #include "util/PathTextHelpers.h"
 
 #include <algorithm>
@@ -165,6 +166,10 @@ ScopedFd OpenFolderBelow(int baseFd, const std::string& relative) {
 }
 
 ScopedFd OpenFolderNoFollow(const std::string& path) {
+    // A folder the run holds is reached through its handle, the rest below it never by a link.
+    std::string rest;
+    if (const int held = platform::HeldFolderOf(path, rest); held >= 0)
+        return OpenFolderBelow(held, rest);
     const ScopedFd root(::open("/", kStagedFolderFlags));
     return root.valid() ? OpenFolderBelow(root.get(), path) : ScopedFd();
 }

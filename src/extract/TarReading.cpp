@@ -5,6 +5,7 @@
 #include "platform/ChildProcess.h"
 #include "platform/FileTransfer.h"
 #include "platform/FolderListing.h"
+#include "platform/HeldFolder.h"
 #include "util/ArchiveTypes.h"
 #include "util/FileNameRules.h"
 #include "util/FolderDeletion.h"
@@ -275,8 +276,11 @@ CompressedTarReading ReadCompressedTar(const std::string& archive, const Extract
     const ExtractResult streamed =
         StreamUnpacking(built, folder, options, stage ? &*stage : nullptr, place);
     // A 7z that runs inside its output folder (a name holding "*") would run its first stage
-    // there too: that road reads the file alone.
-    if (stage && !streamed.WorkingFolder.empty())
+    // there too: that road reads the file alone. A staging folder held open is the run's own
+    // to start in (7z writes to "./" there).
+    std::string belowHeld;
+    const bool held = platform::HeldFolderOf(streamed.WorkingFolder, belowHeld) >= 0;
+    if (stage && !streamed.WorkingFolder.empty() && !held)
         return ReadThroughFile(built, *stage, folder, view, options, hooks, failed);
     if (!streamed.WorkingFolder.empty()) {
         std::error_code ignored;

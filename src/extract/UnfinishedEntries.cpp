@@ -6,6 +6,7 @@
 #include "listing/ListingRunner.h"
 #include "platform/ChildProcess.h"
 #include "platform/CommandWords.h"
+#include "platform/HeldFolder.h"
 #include "platform/MachineReadings.h"
 #include "util/PathTextHelpers.h"
 #include "util/ProcessLaunch.h"
@@ -49,8 +50,10 @@ std::string FolderWritten(const ExtractResult& run) {
         folder.pop_back();
     if (!folder.empty() && !IsRealFolder(folder)) folder = PathBeforeDelimiter(folder);
     if (folder.empty() || folder.back() != '/') folder += '/';
-    if (folder.find("/" + std::string(kStagingMark)) == std::string::npos || !IsRealFolder(folder))
-        return "";
+    std::string rest;
+    const bool staged = folder.find("/" + std::string(kStagingMark)) != std::string::npos ||
+                        platform::HeldFolderOf(folder, rest) >= 0;
+    if (!staged || !IsRealFolder(folder)) return "";
     return folder;
 }
 
@@ -560,9 +563,10 @@ LeaveOutCheck MakeLeaveOutCheck(const ExtractResult& run, const std::string& arc
 ToolRun RunBuiltCommandLeavingOut(const ExtractResult& built, const std::string& archive,
                                   const ToolLocations& tools,
                                   const std::function<void(int)>& waitEvents,
-                                  const WorkAwayFromWindow& away) {
+                                  const WorkAwayFromWindow& away,
+                                  const std::function<bool()>& stop) {
     const LeaveOutCheck leaveOut = MakeLeaveOutCheck(built, archive, tools, away);
-    ToolRun run = RunBuiltCommand(built, waitEvents);
+    ToolRun run = RunBuiltCommand(built, waitEvents, stop);
     LeftOutEntries leftOut = leaveOut(run.exitCode, run.failedEntries);
     run.failedEntries = std::move(leftOut.entries);
     for (const std::string& reason : leftOut.reasons) {

@@ -210,6 +210,7 @@ LeaveOutCheck MakeLeaveOutCheck(const ExtractResult& run, const std::string& arc
 ToolRun RunBuiltCommandLeavingOut(const ExtractResult& built, const std::string& archive,
                                   const ToolLocations& tools,
                                   const std::function<void(int)>& waitEvents,
-                                  const WorkAwayFromWindow& away = {});
+                                  const WorkAwayFromWindow& away = {},
+                                  const std::function<bool()>& stop = {});
 
 } // namespace extract

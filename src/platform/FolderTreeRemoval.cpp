@@ -77,6 +77,9 @@ bool RemoveContents(int folder, const MountKey& mount) {
         ::close(listFd);
         return false;
     }
+    // A copied handle shares its reading place with the folder's own: a folder read before
+    // (a held one) would list nothing from where that reading ended.
+    ::rewinddir(listing);
     // The names are read first: removing while reading may skip entries.
     std::vector<std::string> names;
     while (dirent* entry = ::readdir(listing)) {
@@ -127,6 +130,12 @@ bool RemoveFolderTree(const std::string& folder) {
     if (!emptied) return false;
     // rmdir refuses a link that took the folder's place meanwhile.
     return ::rmdir(path.c_str()) == 0;
+}
+
+bool RemoveFolderContents(int folderFd) {
+    struct stat own {};
+    if (::fstat(folderFd, &own) != 0 || !S_ISDIR(own.st_mode)) return false;
+    return RemoveContents(folderFd, MountKeyAt(folderFd, "", own.st_dev));
 }
 
 } // namespace platform

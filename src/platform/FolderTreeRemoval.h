@@ -14,4 +14,7 @@ namespace platform {
 // folder (missing, a file, a link to a folder) is left alone and gives false.
 bool RemoveFolderTree(const std::string& path);
 
+// Empties the open folder as RemoveFolderTree does, the folder itself kept. True when it is empty.
+bool RemoveFolderContents(int folderFd);
+
 } // namespace platform

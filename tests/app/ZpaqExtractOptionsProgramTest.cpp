@@ -15,6 +15,7 @@
 #include <fstream>
 #include <gtest/gtest.h>
 #include <map>
+#include <regex>
 #include <string>
 #include <vector>
 
@@ -220,10 +221,20 @@ TEST(ZpaqExtractOptions, EachBoxChangesTheCommandAndTheResultOnEveryRoad) {
         const size_t to = call.find(" -to ");
         ASSERT_NE(to, std::string::npos) << call;
         const std::string target = call.substr(to + 5);
-        EXPECT_EQ(target.rfind(dir + "A/.qetmp", 0), 0u) << call;
-        EXPECT_TRUE(target.size() > c.toEnd.size() &&
-                    target.compare(target.size() - c.toEnd.size(), c.toEnd.size(), c.toEnd) == 0 &&
-                    (c.toEnd != "/" || target.find('/', dir.size() + 2) == target.size() - 1))
+        // The stage by its name, or through the handle the run holds it by.
+        std::string rest;
+        std::smatch held;
+        if (std::regex_match(target, held, std::regex("/proc/[0-9]+/fd/[0-9]+/\\./(.*)")))
+            rest = held[1].str();
+        else if (const std::string named = dir + "A/.qetmp"; target.rfind(named, 0) == 0)
+            rest = target.substr(std::min(target.size(), target.find('/', named.size()) + 1));
+        else
+            ADD_FAILURE() << "not in the stage: " << call;
+        const std::string inStage = "/" + rest;
+        EXPECT_TRUE(inStage.size() >= c.toEnd.size() &&
+                    inStage.compare(inStage.size() - c.toEnd.size(), c.toEnd.size(), c.toEnd) ==
+                        0 &&
+                    (c.toEnd != "/" || inStage == "/"))
             << call;
     }
 }

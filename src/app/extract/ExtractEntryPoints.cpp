@@ -114,11 +114,23 @@ void ShowPageItem(TFormKivch& form, const char* name, bool visible) {
 int FillWithArchiveItems(TFormKivch& form, bool markedOnly) {
     JobList& list = form.state.jobLists.extract;
     list.Clear();
+    // How many rows show each name that may stand for a line break.
+    std::map<std::string, size_t> shown;
+    for (size_t row = 1; row < BrowserGrid(form).RowCount(); ++row)
+        if (const std::string path = RowPath(form, row); path.find('_') != std::string::npos)
+            ++shown[path];
     for (size_t row = 1; row < BrowserGrid(form).RowCount(); ++row) {
         if (markedOnly && !IsRowMarked(form, row)) continue;
         const std::string path = RowPath(form, row);
         if (extract::ItemNameRefused(path, form.state.BackendKey, false)) {
             Warn(form, Text(form, kTextInvalidName) + " " + VisibleName(path));
+            return -1;
+        }
+        const auto rows = shown.find(path);
+        if (const std::string refusal =
+                extract::ShownNameAmbiguity(path, rows == shown.end() ? 0 : rows->second);
+            markedOnly && !refusal.empty()) {
+            Warn(form, refusal);
             return -1;
         }
         JobListRow item;

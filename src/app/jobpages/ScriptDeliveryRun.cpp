@@ -3,11 +3,13 @@
 #include "create/ScriptCreation.h"
 #include "extract/ScriptDelivery.h"
 #include "platform/ChildProcess.h"
+#include "platform/StopSignals.h"
 #include "tasks/LauncherTexts.h"
 #include "tasks/TaskOutput.h"
 #include "tasks/TaskReport.h"
 #include "util/MessageDialog.h"
 
+#include <cstring>
 #include <iostream>
 
 namespace {
@@ -83,7 +85,8 @@ int RunScriptCreation(const std::vector<std::string>& arguments, MessageDialogs&
 }
 
 int RunScriptDelivery(const std::vector<std::string>& arguments, const DeliverySay& say,
-                      const std::function<void(int)>& waitEvents) {
+                      const std::function<void(int)>& waitEvents,
+                      const std::function<bool()>& stop) {
     extract::ScriptDelivery delivery;
     std::string why;
     if (!extract::ParseDeliveryArguments(arguments, delivery, why)) {
@@ -93,6 +96,7 @@ int RunScriptDelivery(const std::vector<std::string>& arguments, const DeliveryS
     extract::ExtractJobHooks hooks;
     hooks.warn = say.warn;
     hooks.waitEvents = waitEvents;
+    hooks.stopRequested = stop;
     const extract::DeliveryOutcome outcome = extract::RunScriptDelivery(delivery, hooks);
     if (outcome.job.archives.empty()) return 2;
     const extract::ArchiveOutcome& archive = outcome.job.archives.front();
@@ -122,5 +126,15 @@ int RunScriptDeliverySwitch(const std::vector<std::string>& argv) {
         TerminalDialogs dialogs;
         return RunScriptCreation(arguments, dialogs);
     }
-    return RunScriptDelivery(arguments, {print, print});
+    // A stop ends the tool first; the staging folder goes as the run ends.
+    const platform::StopSignalCatch signals;
+    const int code = RunScriptDelivery(arguments, {print, print}, {},
+                                       [] { return platform::StopSignalCatch::Caught() != 0; });
+    if (const int signal = platform::StopSignalCatch::Caught(); signal != 0) {
+        print("Stopped by " + std::string(::sigabbrev_np(signal) ? "SIG" : "") +
+              (::sigabbrev_np(signal) ? ::sigabbrev_np(signal) : std::to_string(signal)) +
+              ": nothing more was extracted, and the run's staging folder is removed");
+        return 128 + signal;
+    }
+    return code;
 }

@@ -20,9 +20,11 @@ struct DeliverySay {
 
 // Runs the delivery written in arguments (the words after the switch); the code OK's run ends
 // with (2 when the words are none of a delivery, said through failed). waitEvents lets a window
-// handle its events while the tool runs (empty: none).
+// handle its events while the tool runs (empty: none); stop, once it answers true, ends the tool
+// and the run, which then brings nothing in and removes its staging folder.
 int RunScriptDelivery(const std::vector<std::string>& arguments, const DeliverySay& say,
-                      const std::function<void(int)>& waitEvents = {});
+                      const std::function<void(int)>& waitEvents = {},
+                      const std::function<bool()>& stop = {});
 
 // Whether the words of a line are the delivery of the program at program (its path): the
 // program, the switch, then the delivery's words.
@@ -36,5 +38,6 @@ int RunScriptCreation(const std::vector<std::string>& arguments, MessageDialogs&
 bool IsCreationLine(const std::vector<std::string>& words, const std::string& program);
 
 // The program started with either switch (argv from the program's name on): OK's words on its
-// standard error, OK's code.
+// standard error, OK's code. A delivery stopped by SIGINT, SIGTERM or SIGHUP ends its tool,
+// removes its staging folder and ends with 128 and the signal's number.
 int RunScriptDeliverySwitch(const std::vector<std::string>& argv);
