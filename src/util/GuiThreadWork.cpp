@@ -1,5 +1,6 @@
 #include "util/GuiThreadWork.h"
 
+#include <QApplication>
 #include <QCoreApplication>
 #include <QDialog>
 #include <QEventLoop>
@@ -100,6 +101,14 @@ void RunOffGuiThreadWithStop(QWidget* parent, const std::string& doing, const st
 
 bool IsBusyWindow(const QWidget* window) {
     return dynamic_cast<const BusyWindow*>(window) != nullptr;
+}
+
+void QuitWhenNoWindowShows() {
+    // A busy window is no reason to stay: the work under it stops as the program ends, as it
+    // does when the close comes before that window shows.
+    for (QWidget* window : QApplication::topLevelWidgets())
+        if (window->isVisible() && !IsBusyWindow(window)) return;
+    QCoreApplication::quit();
 }
 
 void RunOnGuiThread(const std::function<void()>& step) {

@@ -21,6 +21,10 @@ void RunOffGuiThreadWithStop(QWidget* parent, const std::string& doing, const st
 // its work is stopped and waited for.
 bool IsBusyWindow(const QWidget* window);
 
+// Ends the program when none of its windows is on screen (a busy window aside): closing a hidden
+// window ends no event loop by itself.
+void QuitWhenNoWindowShows();
+
 // From work run by the two above: runs step on the GUI thread, which handles it while it waits
 // for the work, and returns once it is done; on the GUI thread itself, step runs right away. For
 // what must happen there: a question to the user, a window's fields read.

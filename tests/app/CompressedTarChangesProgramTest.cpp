@@ -380,7 +380,7 @@ INSTANTIATE_TEST_SUITE_P(
                       Unwritten{"add",
                                 "click ButtonUn7zaAdd; file {new}; click pmAddFile; "
                                 "waitfor StringGridAdd[1]; click ButtonArchiveOK; "
-                                "waitfor FormGwrap=Error",
+                                "waitfor FormGwrap=Error; dump {dump}; click FormGwrap/ButtonOK",
                                 "FormGwrap/l6"}),
     testing_support::CaseName<Unwritten>);
 

@@ -447,8 +447,9 @@ TEST_F(KilledRuns, AnUpdateOfTheOpenArchiveKilledMidwayIsUndoneAtTheNextStart) {
     for (const std::string& line : Listing(dir + "t.7z"))
         staged = staged || line.find(".qtmpdir/a.txt") != std::string::npos;
     EXPECT_TRUE(staged);
-    // The update's record and 7-Zip's, and the lock the run's tools held.
-    EXPECT_EQ(JournalRecords(), 3u);
+    // The update's record and 7-Zip's, the lock the run's tools held, and the second name that
+    // keeps the archive as it was until the change is read back.
+    EXPECT_EQ(JournalRecords(), 4u);
     EmptyRuntimeFolder();
 
     ExpectNextStartTells("An update of " + dir + "t.7z");
@@ -1124,11 +1125,11 @@ TEST_F(KilledRuns, AStartKilledWhileItsMessageShowsLeavesItToTheNextStart) {
     EXPECT_EQ(Paths(dir + "t.7z"), (std::vector<std::string>{"a.txt", "docs", "docs/b.txt"}));
 }
 
-// The program killed alone (SIGKILL to it only: its 7-Zip runs in a process group of its own
-// and lives on) while 7-Zip holds at the last step of a rewrite of the open archive, just before
-// it removes the old archive to give the new one its name; a start meanwhile; then 7-Zip goes
-// on. The start leaves the archive and what 7-Zip writes alone and says that the earlier run is
-// still at work. Once 7-Zip has ended (its output has no reader any more: it ends at its next
+// The program killed alone (SIGKILL to it only: the 7-Zip of an add runs in a process group of
+// its own and lives on) while 7-Zip holds at the last step of a rewrite of the open archive, just
+// before it removes the old archive to give the new one its name; a start meanwhile; then 7-Zip
+// goes on. The start leaves the archive and what 7-Zip writes alone and says that the earlier run
+// is still at work. Once 7-Zip has ended (its output has no reader any more: it ends at its next
 // write, between removing the old archive and naming the new one), the start puts right what
 // the run left: the archive is whole under its name and holds what the road meant, with
 // nothing beside it and no record left.
@@ -1151,7 +1152,6 @@ TEST_F(KilledRuns, AStartLeavesASevenZipThatOutlivedItsProgramToFinish) {
         std::vector<std::string> paths;
     };
     const Case cases[] = {
-        {"a deletion", DeleteC(), "d", {namedBack}, {"a.txt", "docs", "docs/b.txt"}},
         // The entries moved aside for the add are put back only once 7-Zip has ended.
         {"an add into a folder",
          AddIntoDocs(),
@@ -1204,6 +1204,44 @@ TEST_F(KilledRuns, AStartLeavesASevenZipThatOutlivedItsProgramToFinish) {
         fs::remove(dir + "held");
         fs::remove(dir + "go-on");
     }
+}
+
+// The program killed alone while the 7-Zip of a deletion inside the open archive holds just
+// before it removes the old archive: that tool ends with the program, so nothing writes the
+// archive once its window is gone, and the next start finds it whole as it was, nothing beside
+// it and no record left.
+TEST_F(KilledRuns, TheToolOfADeletionEndsWithItsKilledProgram) {
+    const std::string program = ProgramWithSevenZipScript(
+        "if [ -e \"$w/hold-$1\" ]; then\n"
+        "  rm -f \"$w/hold-$1\"\n"
+        "  HOLD_IN=\"$w\" HOLD_ARCHIVE_REMOVAL=1 LD_PRELOAD='" HOLD_BEFORE_STEP
+        "' exec 7zz \"$@\"\n"
+        "fi\n"
+        "exec 7zz \"$@\"\n");
+    MakeArchiveWithC();
+    std::ofstream(dir + "hold-d") << "";
+    Launch({dir + "t.7z"}, DeleteC(), program);
+    ASSERT_TRUE(testing_support::WaitUntil([&] { return fs::exists(dir + "held"); },
+                                           std::chrono::seconds(120)));
+    const pid_t tool = ToolRunning("7zz");
+    ASSERT_GT(tool, 0);
+    ASSERT_EQ(::kill(session, SIGKILL), 0); // the program alone, the leader of its session
+    child->WaitForExit();
+    EXPECT_TRUE(testing_support::WaitUntil(
+        [&] {
+            testing_support::ProcessStat stat;
+            return !testing_support::ReadProcessStat(tool, stat) || stat.state == 'Z';
+        },
+        std::chrono::seconds(120)));
+
+    const app_test::ProgramEnd next = NextStart("waitfor Formkivch; close");
+    EXPECT_EQ(next.code, 0) << next.errors;
+    Tool({"7zz", "t", dir + "t.7z"}, dir); // whole
+    EXPECT_EQ(Paths(dir + "t.7z"),
+              (std::vector<std::string>{"a.txt", "c.txt", "docs", "docs/b.txt"}))
+        << next.errors;
+    EXPECT_TRUE(TemporariesOfT().empty()) << next.errors;
+    EXPECT_EQ(JournalRecords(), 0u);
 }
 
 // While a tool of an ended run still rewrites an archive, a start leaves every record of that

@@ -60,7 +60,8 @@ protected:
     }
 
     // One extraction or test of archive in a fresh run: its code, the lines it said on standard
-    // error (the archive's name as "ARCHIVE"; the words of the stream road apart) and the tree.
+    // error (the archive's name as "ARCHIVE", its folder's as "FOLDER"; the words of the stream
+    // road apart) and the tree.
     struct End {
         int code = -1000;
         std::string words;
@@ -70,6 +71,8 @@ protected:
     End Run(const std::string& word, const std::string& archive, const std::string& cache) {
         const std::string folder = archive.substr(0, archive.rfind('/') + 1);
         const std::string name = archive.substr(folder.size());
+        // The output folder is named after the archive's folder, which differs between runs.
+        const std::string place = fs::path(folder).parent_path().filename().string();
         const app_test::ProgramEnd ended =
             app_test::RunToEnd({.arguments = {word, archive},
                                 .folder = folder,
@@ -83,7 +86,9 @@ protected:
             if (line.find("Read as a stream") != std::string::npos)
                 end.streamWords += line + "\n";
             else
-                end.words += app_test::Replaced(line, name, "ARCHIVE") + "\n";
+                end.words += app_test::Replaced(app_test::Replaced(line, name, "ARCHIVE"),
+                                                " to " + place, " to FOLDER") +
+                             "\n";
         }
         end.tree = testing_support::TreeSnapshot(folder);
         end.tree.erase(name);

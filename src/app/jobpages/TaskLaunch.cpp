@@ -51,14 +51,6 @@ void SetMainWindowBodyEnabled(TFormKivch& form, bool on) {
     if (QMenuBar* menu = form.menuBar()) menu->setEnabled(on);
 }
 
-void QuitWhenNoWindowShows() {
-    // A busy window is no reason to stay: the work under it stops as the program ends, as it
-    // does when the close comes before that window shows.
-    for (QWidget* window : QApplication::topLevelWidgets())
-        if (window->isVisible() && !IsBusyWindow(window)) return;
-    QCoreApplication::quit();
-}
-
 void ShowMainWindowAfterRun(TFormKivch& form) {
     if (form.state.flags.MainWindowActive)
         form.setVisible(true);

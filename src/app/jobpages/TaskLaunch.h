@@ -1,6 +1,7 @@
 #pragma once
 
 #include "tasks/TaskLauncher.h"
+#include "util/GuiThreadWork.h"
 #include "util/ToolResolver.h"
 
 #include <string>
@@ -19,9 +20,6 @@ ToolLocations ToolLocationsOf(TFormKivch& form);
 // Enables or disables the main window's body and menu bar only: the task window and the message
 // boxes are its child windows and must stay usable while a job runs.
 void SetMainWindowBodyEnabled(TFormKivch& form, bool on);
-// Ends the program when none of its windows is on screen (a busy window aside): closing a hidden
-// window ends no event loop by itself.
-void QuitWhenNoWindowShows();
 // Shows again the main window hidden while tools ran; one closed meanwhile stays closed, and
 // with no window left on screen the program ends.
 void ShowMainWindowAfterRun(TFormKivch& form);
