@@ -5,6 +5,8 @@
 #include "extract/SevenZipExtract.h"
 #include "listing/BackendChoice.h"
 
+#include <filesystem>
+
 namespace extract {
 
 namespace {
@@ -112,6 +114,20 @@ int BuildArchiveCheckCommand(const ExtractInputs& request, const std::string& mo
                         in.backendKey == listing::backend::kZpaq;
     if (in.backendKey == listing::backend::kKiv) return BuildKivExtractCommand(in, mode, out);
     return BuildExtractCommand(in, mode, scoped ? scope : "all", false, out);
+}
+
+std::string TarStreamCommand(const ExtractInputs& request) {
+    ExtractInputs in = request;
+    in.backendKey = listing::backend::kFileBrowser;
+    in.readsInnerTar = true;
+    in.readsTarStream = false;
+    in.advancedFilters = {};
+    in.scriptPageShown = false;
+    in.consolePageShown = false;
+    ExtractResult out;
+    if (BuildArchiveCheckCommand(in, "list", "all", out) != 0) return {};
+    if (!out.ListFile.empty()) std::filesystem::remove(out.ListFile);
+    return out.TarStageCmd;
 }
 
 } // namespace extract

@@ -28,4 +28,9 @@ bool ListsAndTests(const std::string& backend);
 int BuildArchiveCheckCommand(const ExtractInputs& in, const std::string& mode,
                              const std::string& scope, ExtractResult& out);
 
+// The command whose standard output is the TAR of the compressed TAR in.archive (name.tar.gz,
+// name.tar.zst...), the same that feeds the list and test of that TAR; empty where the archive
+// holds no such TAR.
+std::string TarStreamCommand(const ExtractInputs& in);
+
 } // namespace extract

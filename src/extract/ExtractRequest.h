@@ -80,6 +80,9 @@ struct ExtractInputs {
     // The TAR of name.tar.zst and the like is read too: its tool writes the TAR to its standard
     // output, which is staged as a TAR file that 7-Zip reads as any TAR (StagedTar.h).
     bool readsInnerTar = false;
+    // The archive (a compressed TAR) shows the entries of its TAR, read from the stream its tool
+    // writes, as no copy of the TAR has room: an extraction of entries reads that stream.
+    bool readsTarStream = false;
     bool forceConsolePassword = false;
     bool limitKeyfileSize = true;
     int32_t workingDirectory = 0; // 5: no work folder, so no preview

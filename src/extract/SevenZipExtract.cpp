@@ -1,6 +1,7 @@
 #include "extract/SevenZipExtract.h"
 
 #include "extract/ExtractCommon.h"
+#include "extract/ExtractDispatch.h"
 #include "extract/ExtractEntryRules.h"
 #include "extract/StagedTar.h"
 #include "listing/BackendChoice.h"
@@ -442,7 +443,16 @@ int Build7zExtractCommand(const ExtractInputs& in, const std::string& mode,
     AddPart(cmd, wimSwitches);
     if (word == "l" && (slt || sltPrepared)) cmd += " -slt";
     if (in.syntaxTag != "17" && in.syntaxTag != "16" && in.excludeEmptyFolders) cmd += " -xtd";
-    AddPart(cmd, QuotedPath(archive));
+    // The entries of a TAR read as a stream come from that stream, read by 7-Zip as a TAR.
+    if (in.readsTarStream && !out.StagesInnerTar && (word == "x" || word == "e")) {
+        out.FeederCmd = TarStreamCommand(in);
+        if (out.FeederCmd.empty()) return -1;
+        cmd += " -si -ttar";
+    } else if (in.readsTarStream && word == "d") {
+        return -1; // no copy of the TAR to take the change
+    } else {
+        AddPart(cmd, QuotedPath(archive));
+    }
 
     if (scope == "all") {
         listing::AppendSevenZipFilters(cmd, in.advancedFilters);

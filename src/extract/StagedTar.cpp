@@ -248,9 +248,19 @@ std::string CopyGivenUpWords(const std::string& folder, const platform::FeederCo
     return words;
 }
 
+namespace {
+constexpr std::string_view kRoomRunOut = "Stopped before its disk was full: ";
+}
+
 std::string RoomRunOutWords(const std::string& folder, int64_t freeBytes) {
-    return "Stopped before its disk was full: the program's copy in " + folder + " left the disk " +
+    return std::string(kRoomRunOut) + "the program's copy in " + folder + " left the disk " +
            std::to_string(freeBytes) + " bytes, less than it keeps free";
+}
+
+std::string RoomRunOutLine(std::string_view output) {
+    const size_t at = output.rfind(kRoomRunOut);
+    if (at == std::string_view::npos) return {};
+    return std::string(output.substr(at, output.find('\n', at) - at));
 }
 
 namespace {

@@ -83,6 +83,8 @@ std::string StreamReadWords(const std::string& archive, const std::string& why);
 std::string CopyGivenUpWords(const std::string& folder, const platform::FeederCopyEnd& end);
 // Why a run writing the program's own copy into folder was stopped: its disk kept too little room.
 std::string RoomRunOutWords(const std::string& folder, int64_t freeBytes);
+// The line of a run's output that says RoomRunOutWords; empty when none does.
+std::string RoomRunOutLine(std::string_view output);
 
 // The watch of a compressed TAR's stream that 7-Zip reads without a whole copy: the TAR's
 // headers are walked as they pass (TarStreamWalk). A run of 7-Zip that ended well, having

@@ -1,5 +1,6 @@
 #include "listing/ArchiveBrowser.h"
 
+#include "extract/ExtractDispatch.h"
 #include "extract/OtherExtract.h"
 #include "listing/ToolListReaders.h"
 #include "platform/ChildProcess.h"
@@ -144,6 +145,9 @@ void ArchiveBrowser::PrepareLister() {
     lister_.input.password.clear();
     lister_.input.keyfile.clear();
     if (hooks.readPassword) hooks.readPassword(lister_.input.password, lister_.input.keyfile);
+    lister_.input.tarStreamCommand.clear();
+    if (!state_.tarReadAsStream.empty() && browse.location == state_.tarReadAsStream)
+        lister_.input.tarStreamCommand = extract::TarStreamCommand(ListInputs(backendKey));
 }
 
 void ArchiveBrowser::SetFilters(const std::string& include, const std::string& exclude) {
@@ -290,6 +294,11 @@ void ArchiveBrowser::OpenArchiveOrFolder() {
         return;
     }
     if (f != browse.lastOpenedPath) browse.innerTarChecked = false;
+    // A TAR read as a stream is shown so only while its archive stays open.
+    if (f != state_.tarReadAsStream) {
+        state_.tarReadAsStream.clear();
+        state_.tarStreamNoCopyWords.clear();
+    }
     if (!IsDevicePath(f)) {
         if (f.empty()) f = browse.location;
         // A nested copy extracts beside the archive it came from, never into the work folder.
@@ -345,6 +354,8 @@ void ArchiveBrowser::OpenArchiveOrFolder() {
         state_.ArchiveVolumeCount = uint64_t(volumes > 0 ? volumes : 0);
 
     GetBackendForPath(f, backendKey, backendState, texts.backend);
+    // 7z lists and extracts the entries of a TAR read as a stream, whatever its compression.
+    if (!state_.tarReadAsStream.empty()) backendKey = backend::kSevenZip;
     run_.backendKey = backendKey;
     if (hooks.backendChanged) hooks.backendChanged(backendKey);
 

@@ -102,6 +102,20 @@ int BuildSevenZipListCommand(ArchiveLister& lister, std::string& commandLine) {
     if (settings.SevenZipUtcTimes == 1 && settings.SevenZipSyntaxLevel == 0)
         commandLine += " -slmu";
     const bool advanced = lister.input.advanced.active && settings.BrowserAdvancedFilters == 1;
+    // A TAR read as a stream is listed whole from it; the program keeps the view's level, as it
+    // does for an archive listed under "-spd".
+    if (!lister.input.tarStreamCommand.empty()) {
+        lister.listedLiterally = true;
+        if (advanced || !IsLevelView(lister.input.includeFilter, lister.input.excludeFilter)) {
+            if (lister.hooks.showError)
+                lister.hooks.showError(lister.texts.streamSearch + " " +
+                                       VisibleName(lister.input.archive));
+            return -1;
+        }
+        commandLine += " -si -ttar";
+        lister.wholeArchive = lister.input.includeFilter == "*";
+        return 0;
+    }
     // 7z reads "*" and "?" in the archive's name as a search for other archives too. "-spd" keeps
     // the name whole but takes every filter literally as well, so the whole archive is listed.
     lister.listedLiterally = HoldsWildcard(lister.input.archive);
@@ -157,6 +171,7 @@ int ListWithSevenZip(ArchiveLister& lister, const std::string& mode) {
     std::string commandLine;
     if (BuildSevenZipListCommand(lister, commandLine) != 0) return -1;
     lister.run.includeFilter = lister.input.includeFilter;
+    lister.run.feederCommand = lister.input.tarStreamCommand;
     return RunListing(lister.run, commandLine, mode);
 }
 
@@ -243,7 +258,8 @@ bool OneListingServes(const ArchiveLister& lister, const OpeningState& opening) 
     return lister.run.backendKey == backend::kSevenZip && IsRarExtension(input.archive) == 0 &&
            ChooseListingStyle(input.archive, false) == "slt" &&
            !(input.advanced.active && lister.settings.BrowserAdvancedFilters == 1) &&
-           !HoldsWildcard(input.archive) && FlatFlagOfStyle(lister.settings, opening) == 0;
+           !HoldsWildcard(input.archive) && input.tarStreamCommand.empty() &&
+           FlatFlagOfStyle(lister.settings, opening) == 0;
 }
 
 // The pre-scan from one complete technical listing (see SharedListing.h): the top level it holds

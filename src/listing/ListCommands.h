@@ -22,6 +22,9 @@ struct ListCommandInput {
     std::string excludeFilter; // EditUn7zaFilterExclude
     AdvancedFilters advanced;
     bool prescanRunning = false;
+    // The archive is a compressed TAR shown on the entries of its TAR, read from the stream this
+    // command writes (no copy of the TAR has room); empty: the archive itself is listed.
+    std::string tarStreamCommand;
 };
 
 struct ListCommandHooks {
@@ -38,6 +41,9 @@ struct ListCommandTexts {
     std::string keyfileUnreadable =
         "Keyfile cannot be found or read. Please chose a different Keyfile.";   // 1027
     std::string invalidName = "Operation stopped, invalid file name detected:"; // 683
+    std::string streamSearch =
+        "Not searched: the TAR of this archive is read as a stream, without the program's copy "
+        "of it, and only its folders can be shown:";
     BackendChoiceTexts backendTexts;
 };
 

@@ -18,6 +18,7 @@
 #include <mutex>
 #include <optional>
 #include <thread>
+#include <utility>
 
 namespace listing {
 
@@ -268,10 +269,14 @@ int RunListing(ListingRunner& run, const std::string& commandLine, const std::st
     run.stalled.clear();
     run.notStartedProgram.clear();
     run.notStartedReason.clear();
-    if (IsUnsafeCommandLine(commandLine, run.processOptions.metacharacterMode) != 0) {
-        if (!commandLine.empty() && run.hooks.showWarning)
-            run.hooks.showWarning(run.texts.dangerousCommand + " " + MaskPasswordArgs(commandLine));
-        return -1;
+    const std::string feeder = std::exchange(run.feederCommand, {});
+    for (const std::string* line : {&feeder, &commandLine}) {
+        if (line->empty() && line == &feeder) continue;
+        if (IsUnsafeCommandLine(*line, run.processOptions.metacharacterMode) != 0) {
+            if (!line->empty() && run.hooks.showWarning)
+                run.hooks.showWarning(run.texts.dangerousCommand + " " + MaskPasswordArgs(*line));
+            return -1;
+        }
     }
     // A recorded output stands in for this run only when it is the same command.
     std::optional<RecordedListing> recorded;
@@ -286,6 +291,7 @@ int RunListing(ListingRunner& run, const std::string& commandLine, const std::st
     platform::ChildProcess child;
     child.output = pipes ? platform::OutputMode::CaptureSeparately : platform::OutputMode::Inherit;
     child.inputPipe = pipes;
+    if (!feeder.empty()) child.feeder = platform::SplitCommandWords(feeder, false);
     // A tool that changes an archive ends with the program, whatever ends it.
     child.endsWithProgram = !run.writesInto.empty();
     if (mode == "silent") run.state.preScanEntryCount = 0;

@@ -116,6 +116,9 @@ struct ListingRunner {
     std::vector<std::string> lastArguments;
     // Taken by the next run (see RecordedListing) and dropped by any other.
     std::optional<RecordedListing> recorded;
+    // The command whose output is the next run's tool's standard input (a TAR read as a stream);
+    // taken by that run, empty: none.
+    std::string feederCommand;
     // Set for the opening's one technical listing: the run in mode "silent" gives the pre-scan
     // the plain listing it stands for and fills this (see SharedListing.h).
     OpeningListing* opening = nullptr;

@@ -67,6 +67,12 @@ struct ListingState {
     // What the archive at nestedShownPath was when the copy was taken from it (its identity, size
     // and time as one text); empty when not known.
     std::string nestedShownState;
+
+    // A compressed TAR whose TAR has no room for the program's copy: the browser shows it on the
+    // entries of its TAR, listed from the stream its tool writes, and extracts them from that
+    // stream. Why no copy could be had (the room it needs, and where) refuses a change.
+    std::string tarReadAsStream;
+    std::string tarStreamNoCopyWords;
 };
 
 // What the address shows for location: the archive a nested copy was taken from, else location.

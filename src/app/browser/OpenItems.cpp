@@ -538,6 +538,22 @@ int OpenWithDesktop(TFormKivch& form, const std::string& path) {
     return result;
 }
 
+// Why the work folder has no room for the program's copy of the compressed TAR's TAR, with the
+// room it takes and what that folder has; empty when it has room, or the size is not told.
+std::string NoRoomForTarCopy(AppState& state, const std::string& archive) {
+    const extract::TarStagePlace place =
+        extract::PlaceTarStage(archive, "", BulkWorkFolder(state.folders));
+    return place.folder.empty() ? place.lack : std::string();
+}
+
+// The compressed TAR shown on the entries of its TAR, read from the stream its tool writes,
+// without the program's copy; why: the room that copy needs, and where.
+void OpenTarAsStream(AppState& state, const std::string& archive, const std::string& why) {
+    state.listingState.tarReadAsStream = archive;
+    state.listingState.tarStreamNoCopyWords = why;
+    OpenArchiveOrFolder(state, archive);
+}
+
 } // namespace
 
 void ShowArchiveImageInViewer(TFormKivch& form, const std::string& path, const std::string& size,
@@ -698,9 +714,24 @@ void OpenInnerTar(TFormKivch& form) {
         // Another location was opened meanwhile.
         if (form.browserView->Location() != outer || grid.RowCount() != 2) return;
         if (AskPasswordIfEncrypted(form) != 0) return;
+        const bool compressedTar = extract::ReadsThroughStagedTar(outer);
+        if (const std::string lack = compressedTar ? NoRoomForTarCopy(state, outer) : "";
+            !lack.empty()) {
+            shown.opened = true;
+            OpenTarAsStream(state, outer, lack);
+            return;
+        }
         const OpenedCopy copy =
             ExtractForOpening(form, 1, "preview", OneItemScope(state.BackendKey), false);
         if (copy.exitCode == -2) return;
+        // A copy whose size nothing told was stopped before its disk was full.
+        if (const std::string stopped = extract::RoomRunOutLine(copy.toolOutput);
+            !copy.succeeded && compressedTar && !stopped.empty()) {
+            shown.opened = true;
+            OpenTarAsStream(state, outer,
+                            "its TAR takes more room than that disk has (" + stopped + ")");
+            return;
+        }
         if (!copy.succeeded) {
             ReportOpeningFailure(form, copy);
             return;

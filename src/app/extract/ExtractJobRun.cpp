@@ -67,7 +67,8 @@ extract::ExtractInputs JobInputs(TFormKivch& form, const std::string& archive,
     // The password of an encrypted Kiv archive was asked for before the run: the engine reads
     // it on its standard input, on this road as on the others.
     if (scope.direct && GetArchiveClass(archive, false) == 1) in.kivRestoreAttributes = true;
-    in.backendKey = "FILEBROWSER";
+    // 7-Zip reads a TAR read as a stream, whatever its compression.
+    in.backendKey = in.readsTarStream ? "UN7Z" : "FILEBROWSER";
     in.forExtractionList = true;
     in.errorsNamed = true;
     in.linksJudgedByStaging = true;

@@ -129,13 +129,13 @@ void DeleteMarkedArchiveEntries(TFormKivch& form, DeletionContext& context, int 
                                 const std::string& names) {
     AppState& state = form.state;
     const std::string archive = form.browserView->Location();
+    // Refused before the question: nothing is asked that cannot be done.
+    if (!OpenArchiveTakesChanges(form)) return;
     if (!CheckEntriesEditable(context, state.BackendKey, archive,
                               state.settings.NonCanonicalEdit == 1, false))
         return;
     const bool arc = state.BackendKey == "UNARC";
     if (state.BackendKey != "UN7Z" && !arc) return;
-    // Refused before the question: nothing is asked that cannot be done.
-    if (!OpenArchiveTakesChanges(form)) return;
     if (context.dialogs.AskWarningYesNo(DeleteQuestion(context, 0, count, names)) != mrYes) return;
     OpenArchiveChange change(form);
     if (!change.Begin()) return;

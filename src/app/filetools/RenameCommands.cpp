@@ -501,7 +501,7 @@ void RenameItems(TFormKivch& form, const std::string& kind) {
     std::string summary;
     if (GetSelectionSummary(form, count, summary) != 0 || count < 1) return;
     if (InArchive(form) &&
-        (!CheckRenamable(form, form.browserView->Location()) || !OpenArchiveTakesChanges(form)))
+        (!OpenArchiveTakesChanges(form) || !CheckRenamable(form, form.browserView->Location())))
         return;
     if (kind == "rename")
         RenameToTypedName(form, count, summary);

@@ -92,6 +92,12 @@ std::string WhyOpenArchiveRefusesChanges(TFormKivch& form) {
     if (const int refused = platform::CheckLinksOfSave(archive); refused != 0)
         return archive + "\r\n\r\nThis archive cannot be changed here: it is reached through a " +
                "link, and " + platform::ReasonText(refused) + ". Nothing was changed.";
+    // A TAR read as a stream has no copy to take the change.
+    const listing::ListingState& listing = state.listingState;
+    if (!listing.tarReadAsStream.empty() && location == listing.tarReadAsStream)
+        return location + "\r\n\r\nThis archive cannot be changed here: a change is made in " +
+               "the program's copy of its TAR, and there is no room for it (" +
+               listing.tarStreamNoCopyWords + "). Nothing was changed.";
     if (origin.empty()) return {};
     std::string why;
     const std::string& taken = state.listingState.nestedShownState;

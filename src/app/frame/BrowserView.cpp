@@ -384,7 +384,8 @@ void BrowserView::ShowListing() {
     // A compressed TAR's one row stands for its TAR until the TAR's own listing replaces it: no
     // item the user could pick meanwhile.
     if (state_.archiveBrowser.browse.innerTarPending &&
-        Location() != state_.listingState.nestedCopy)
+        Location() != state_.listingState.nestedCopy &&
+        Location() != state_.listingState.tarReadAsStream)
         model_->Clear();
     ApplyMarksToList();
     listingMarkedRow_ = 0;

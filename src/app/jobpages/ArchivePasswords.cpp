@@ -155,6 +155,8 @@ extract::ExtractInputs ExtractInputsFromForm(TFormKivch& form, const std::string
     in.archive = archive;
     in.openArchive = OpenLocation(form);
     in.backendKey = state.BackendKey;
+    const std::string& stream = state.listingState.tarReadAsStream;
+    in.readsTarStream = !stream.empty() && archive == stream;
     in.tools.BinFolder = state.folders.BinFolder;
     in.tools.ProgramFolder = state.folders.ProgramFolder;
     in.tools.UseSystem7z = settings.UseSystem7z;
