@@ -183,7 +183,10 @@ std::optional<uint64_t> StagedTarSize(const std::string& archive) {
 }
 
 TarStage::TarStage(const std::string& folder, const std::string& tarName) : folder_(folder) {
-    if (folder_.valid()) file_ = folder_.path() + (tarName.empty() ? "archive.tar" : tarName);
+    // Written and read through the folder's handle: another user's rename of the stage in a
+    // shared output folder leads no write elsewhere.
+    if (folder_.valid())
+        file_ = folder_.heldPath() + (tarName.empty() ? "archive.tar" : tarName);
 }
 
 uint64_t StageRoomKept(const std::string& folder) {

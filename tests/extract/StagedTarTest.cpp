@@ -46,6 +46,16 @@ bool HoldsStagingOrTar(const std::string& folder) {
 }
 
 // The job over one archive; every command it ran is kept, and what it warned of.
+// A file of a stage reached through the stage's handle, named by the stage's own path while the
+// handle is open: where the stage lies.
+std::string RealPathOfHeld(const std::string& path) {
+    if (path.rfind("/proc/", 0) != 0) return path;
+    const size_t slash = path.rfind('/');
+    std::error_code error;
+    const fs::path folder = fs::canonical(path.substr(0, slash), error);
+    return error ? path : folder.string() + path.substr(slash);
+}
+
 struct StagedJob {
     std::vector<extract::ExtractResult> ran;
     std::vector<std::string> warnings;
@@ -73,6 +83,8 @@ struct StagedJob {
         hooks.run = [this, tools = in.tools](const extract::ExtractResult& built,
                                              const extract::ToolRunView& view) {
             ran.push_back(built);
+            ran.back().FeederCopyFile = RealPathOfHeld(built.FeederCopyFile);
+            ran.back().StagedTar = RealPathOfHeld(built.StagedTar);
             tarThere.push_back(!built.StagedTar.empty() && fs::is_regular_file(built.StagedTar));
             return extract::RunBuiltCommandLeavingOut(built, view.archive, tools, {});
         };
