@@ -598,18 +598,25 @@ StagingFolder::StagingFolder(const std::string& outputFolder) {
             platform::TemporaryNameIn(output, std::string(kStagingMark) + platform::OwnRunName());
         // Written down before it exists, so no moment of its life goes unrecorded.
         record_ = platform::JournalEntry(kExtractionStagingRecord, {candidate + "/", output});
+        const struct timespec madeSince = platform::FolderBirthClock();
         if (::mkdir(candidate.c_str(), 0700) == 0) {
             // Held from here on: what another user may put under its name is never reached.
             fd_ = platform::HoldOwnFolder(candidate);
             if (!fd_.valid()) {
+                // Taken between its making and its hold: what lies under the name now is not
+                // ours, so a new stage under a new name, never this one. The one made goes
+                // from wherever in this folder it was moved to.
+                platform::RemoveLostFolder(output, madeSince, std::string(kStagingMark));
+                record_.Done();
                 problem_ = "another user replaced the staging folder the moment it was made";
-                return;
+                continue;
             }
             output_ = output;
             name_ = candidate.substr(output.size());
             path_ = candidate + "/";
             // "/./": the path's last component is the folder itself, not the handle's link.
             heldPath_ = platform::HeldFolderPath(fd_.get()) + "/./";
+            problem_.clear();
             return;
         }
         const int error = errno;

@@ -6,6 +6,7 @@
 #include <cerrno>
 #include <climits>
 #include <cstdlib>
+#include <ctime>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -85,6 +86,43 @@ bool RemoveHeldFolder(int fd, const std::string& parent, const std::string& name
     for (const ItemInfo& item : *items)
         if (NameLeadsTo(parentFd.get(), item.name, fd))
             return ::unlinkat(parentFd.get(), item.name.c_str(), AT_REMOVEDIR) == 0;
+    return false;
+}
+
+struct timespec FolderBirthClock() {
+    // File times come from the coarse clock: a fine reading may lie after a birth that follows it.
+    struct timespec now {};
+    ::clock_gettime(CLOCK_REALTIME_COARSE, &now);
+    return now;
+}
+
+namespace {
+
+bool BornSince(int parentFd, const std::string& name, const struct timespec& since) {
+    struct statx info {};
+    if (::statx(parentFd, name.c_str(), AT_SYMLINK_NOFOLLOW, STATX_BTIME | STATX_BASIC_STATS,
+                &info) != 0)
+        return false;
+    if (!(info.stx_mask & STATX_BTIME) || !S_ISDIR(info.stx_mode) || info.stx_uid != ::geteuid())
+        return false;
+    return info.stx_btime.tv_sec > since.tv_sec ||
+           (info.stx_btime.tv_sec == since.tv_sec && info.stx_btime.tv_nsec >= since.tv_nsec);
+}
+
+} // namespace
+
+bool RemoveLostFolder(const std::string& parent, const struct timespec& since,
+                      const std::string& liveMark) {
+    const ScopedFd parentFd(::open(parent.c_str(), kFolderFlags));
+    if (!parentFd.valid()) return false;
+    const auto items = ListFolder(parent, {.namesOnly = true});
+    if (!items) return false;
+    for (const ItemInfo& item : *items) {
+        if (item.name.rfind(liveMark, 0) == 0 || !BornSince(parentFd.get(), item.name, since))
+            continue;
+        // Only an empty folder goes: rmdir refuses any other, whatever it turns out to be.
+        if (::unlinkat(parentFd.get(), item.name.c_str(), AT_REMOVEDIR) == 0) return true;
+    }
     return false;
 }
 

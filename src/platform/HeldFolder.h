@@ -2,6 +2,7 @@
 
 #include "platform/FileSystem.h"
 
+#include <ctime>
 #include <string>
 
 // A folder this program holds open, reached through its handle whatever becomes of its name. A
@@ -34,5 +35,16 @@ bool NameLeadsTo(int parentFd, const std::string& name, int fd);
 // Removes the held folder: what it holds through the handle, then the folder itself under the
 // name it has in parent now (its own, or one another user renamed it to). True when it is gone.
 bool RemoveHeldFolder(int fd, const std::string& parent, const std::string& name);
+
+// The moment before this program makes a folder to hold, in the clock the file system stamps
+// births with, for RemoveLostFolder.
+struct timespec FolderBirthClock();
+
+// Removes the folder this program made in parent at or after since and lost to another user's
+// rename before it could hold it: an empty folder of this user's, born since then, under a name
+// other than the ones beginning with liveMark (those are held stages of runs). Nothing where the
+// file system keeps no birth times. True when one was removed.
+bool RemoveLostFolder(const std::string& parent, const struct timespec& since,
+                      const std::string& liveMark);
 
 } // namespace platform
