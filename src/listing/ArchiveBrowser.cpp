@@ -86,6 +86,7 @@ void ArchiveBrowser::ConnectHooks() {
     r.showListing = [this] {
         if (browse.showAllowed) Call(hooks.showListing);
     };
+    r.gridTaken = [this] { Call(hooks.listingGridTaken); };
     r.selectPreviousItem = [this] {
         if (browse.showAllowed) Call(hooks.selectPreviousItem);
     };

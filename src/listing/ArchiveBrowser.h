@@ -25,6 +25,8 @@ struct ArchiveBrowserHooks {
     std::function<void()> endBusy;
     std::function<bool()> stopRequested;
     std::function<void()> showListing;
+    // The listing grid is being filled again off the window's thread (RunnerHooks::gridTaken).
+    std::function<void()> listingGridTaken;
     // After going up: the row of the level just left is marked and made current; then shown.
     std::function<void()> selectPreviousItem;
     std::function<void()> revealFocusItem;

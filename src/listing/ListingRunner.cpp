@@ -49,6 +49,8 @@ public:
             plain_.emplace(run.tables, run.state, options, mode);
         else if (style == "rar5")
             rar_.emplace(run.tables, run.state, options, mode);
+        // The parser has emptied the grid the window shows, and fills it on the worker.
+        if ((opening_ || tech_ || plain_ || rar_) && run.hooks.gridTaken) run.hooks.gridTaken();
     }
 
     void Feed(std::string_view bytes) {

@@ -53,6 +53,9 @@ struct RunnerHooks {
     std::function<void(const std::string&)> showWarning;
     std::function<void(const std::string&)> showInfo;
     std::function<void()> showListing;
+    // Before a parser empties the listing grid to fill it again on the worker: whatever shows
+    // the grid stops reading it until the listing is shown again.
+    std::function<void()> gridTaken;
     std::function<void()> selectPreviousItem;
     std::function<void()> clearPreviousFocus;
     std::function<void()> markProgressFailed; // the progress panel turns red

@@ -15,6 +15,7 @@
 #include "app/places/RecentListsWindow.h"
 #include "app/places/SessionCommands.h"
 #include "app/places/SessionHistoryWindow.h"
+#include "browser/BrowserListModel.h"
 #include "options/UnitPW.h"
 #include "util/ByteTexts.h"
 #include "util/FileDialogs.h"
@@ -45,6 +46,9 @@ void ConnectArchiveBrowser(TFormKivch& form) {
     h.beginBusy = [window] { window->browserView->BeginBusy(); };
     h.endBusy = [window] { window->browserView->EndBusy(); };
     h.showListing = [window] { window->browserView->ShowListing(); };
+    // Until the new listing shows, the list keeps what it showed and reads nothing of the grid
+    // the worker fills.
+    h.listingGridTaken = [window] { window->browserView->Model().SetFrozen(true); };
     h.selectPreviousItem = [window] { window->browserView->SelectPreviousItem(); };
     h.revealFocusItem = [window] { window->browserView->RevealFocusItem(); };
     h.showInfo = [window](const std::string& text) {

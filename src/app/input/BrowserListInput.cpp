@@ -782,6 +782,8 @@ void BrowserListInput::WatchShownFolder() {
 }
 
 void BrowserListInput::TimerBrowserTimer() {
+    // A frozen list's grid may be being filled on a worker.
+    if (form_.browserView->Model().Frozen()) return;
     if (form_.browserView->Grid().RowCount() < 2 || !form_.browser->PanelOpen->isVisible()) return;
     if (FileBrowser())
         FolderCheck();
