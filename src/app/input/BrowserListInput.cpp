@@ -63,6 +63,7 @@
 #include <QTableView>
 #include <QTimer>
 #include <QUrl>
+#include <array>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -71,6 +72,12 @@ namespace col = listing::column;
 using browser::KeyModifiers;
 
 namespace {
+
+// The browser's two lists, the table and the icon view; either may be missing.
+std::array<QAbstractItemView*, 2> BrowserLists(TFormKivch& form) {
+    return {form.browser->ListViewBrowser,
+            form.browserView ? form.browserView->IconList() : nullptr};
+}
 
 // The dragged items as the list shows them: the name cells of the first marked rows in view, else
 // the first marked row's icon, else the style's file icon.
@@ -243,9 +250,7 @@ BrowserListInput::BrowserListInput(TFormKivch& form) : QObject(&form), form_(for
 
     runDrag = [](QDrag* drag) { return drag->exec(Qt::CopyAction, Qt::CopyAction); };
 
-    for (QAbstractItemView* list :
-         {static_cast<QAbstractItemView*>(form.browser->ListViewBrowser),
-          static_cast<QAbstractItemView*>(form.browserView->IconList())}) {
+    for (QAbstractItemView* list : BrowserLists(form)) {
         if (!list) continue;
         list->installEventFilter(this);
         list->viewport()->installEventFilter(this);
@@ -327,6 +332,17 @@ size_t BrowserListInput::SelectClickedRow(QPoint viewportPos) {
     if (!index.isValid()) return 0;
     SetCurrentRow(size_t(index.row()) + 1, false);
     return size_t(index.row()) + 1;
+}
+
+void BrowserListInput::StopWatching() {
+    for (QAbstractItemView* list : BrowserLists(form_)) {
+        if (!list) continue;
+        list->removeEventFilter(this);
+        list->viewport()->removeEventFilter(this);
+    }
+    form_.browser->ListViewBrowser->horizontalHeader()->removeEventFilter(this);
+    if (form_.ItemHintWindow) form_.ItemHintWindow->removeEventFilter(this);
+    qApp->removeEventFilter(this);
 }
 
 std::vector<std::string> BrowserListInput::MarkedPaths() const {

@@ -30,6 +30,9 @@ class BrowserListInput : public QObject {
 
 public:
     explicit BrowserListInput(TFormKivch& form);
+    // Takes its event filter off every widget it watches: the window calls it first as it goes,
+    // so that no event of a widget going later reaches it through a window half gone.
+    void StopWatching();
 
     // Pointer state of the list.
     int ClickedRow = -1;

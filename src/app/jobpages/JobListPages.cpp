@@ -182,11 +182,14 @@ void SyncDisplay(TFormKivch& form) {
 class JobGridEvents : public QObject {
 public:
     JobGridEvents(TFormKivch& form, QTableView* view, bool extractList)
-        : QObject(view), form_(form), view_(view), extract_(extractList) {}
+        : QObject(view), form_(form), view_(view), viewport_(view->viewport()),
+          extract_(extractList) {}
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override {
-        if (watched == view_->viewport()) {
+        // The viewport as it was made: the view may be half gone when its viewport's last
+        // events come.
+        if (watched == viewport_) {
             if (event->type() == QEvent::MouseButtonPress)
                 return MousePress(static_cast<QMouseEvent*>(event));
             if (event->type() == QEvent::MouseButtonRelease)
@@ -303,6 +306,7 @@ private:
 
     TFormKivch& form_;
     QTableView* view_;
+    const QWidget* viewport_;
     bool extract_;
     int anchor_ = 0;
 };
