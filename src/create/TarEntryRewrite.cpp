@@ -259,6 +259,9 @@ private:
     std::vector<bool> renamedUsed_;
     std::vector<bool> addedUsed_;
     std::string renamedTo_;
+    // The data's way through, made once: a fresh megabyte for each of many members costs more
+    // than their copy.
+    std::vector<char> buffer_ = std::vector<char>(size_t(1) << 20);
 };
 
 std::optional<size_t> TarCopy::AdditionNamed(const std::string& key) const {
@@ -295,13 +298,12 @@ std::string TarCopy::WriteAddition(const TarAddition& addition) {
     if (size == 0) return {};
     std::ifstream file(addition.source, std::ios::binary);
     if (!file) return unreadable;
-    std::vector<char> buffer(1 << 20);
     uint64_t left = size;
     while (left > 0) {
-        const size_t chunk = size_t(std::min<uint64_t>(left, buffer.size()));
-        if (!file.read(buffer.data(), std::streamsize(chunk)))
+        const size_t chunk = size_t(std::min<uint64_t>(left, buffer_.size()));
+        if (!file.read(buffer_.data(), std::streamsize(chunk)))
             return addition.source + " grew shorter while it was read";
-        out_.write(buffer.data(), std::streamsize(chunk));
+        out_.write(buffer_.data(), std::streamsize(chunk));
         left -= chunk;
     }
     const size_t padding = size_t(BlocksOf(size) * kBlock - size);
@@ -387,11 +389,11 @@ std::string TarCopy::ReadMember(Block block, Member& member) {
 }
 
 std::string TarCopy::CopyData(uint64_t size) {
-    std::vector<char> buffer(1 << 20);
     for (uint64_t left = BlocksOf(size) * kBlock; left > 0;) {
-        const size_t chunk = size_t(std::min<uint64_t>(left, buffer.size()));
-        if (!in_.read(buffer.data(), std::streamsize(chunk))) return "its TAR ends within an entry";
-        out_.write(buffer.data(), std::streamsize(chunk));
+        const size_t chunk = size_t(std::min<uint64_t>(left, buffer_.size()));
+        if (!in_.read(buffer_.data(), std::streamsize(chunk)))
+            return "its TAR ends within an entry";
+        out_.write(buffer_.data(), std::streamsize(chunk));
         left -= chunk;
     }
     return {};
