@@ -19,7 +19,6 @@
 #include "platform/CommandWords.h"
 #include "platform/FileSystem.h"
 #include "platform/FileTransfer.h"
-#include "platform/FolderListing.h"
 #include "platform/MachineReadings.h"
 #include "platform/StartQuestion.h"
 #include "util/ArchiveTypes.h"
@@ -669,31 +668,6 @@ ArchiveOutcome ExtractArchiveSteps(const std::string& archive, const std::string
     return outcome;
 }
 
-// The folders of folder that are not there, the deepest first: those a run makes for it.
-std::vector<std::string> FoldersNotThere(const std::string& folder) {
-    std::vector<std::string> missing;
-    struct stat info {};
-    for (std::string path = WithoutTrailingSeparator(folder);
-         path.size() > 1 && ::lstat(path.c_str(), &info) != 0 && errno == ENOENT;
-         path = WithoutTrailingSeparator(PathBeforeDelimiter(path)))
-        missing.push_back(path);
-    return missing;
-}
-
-// An archive's steps; a run that failed and brought nothing in takes the folders it made for its
-// output away again, so that no empty output folder tells of an extraction that did not happen.
-ArchiveOutcome ExtractArchiveIntoOutput(const std::string& archive, const std::string& outputFolder,
-                                        const ExtractJobOptions& options,
-                                        const ExtractJobHooks& hooks) {
-    const std::vector<std::string> made = FoldersNotThere(outputFolder);
-    ArchiveOutcome outcome = ExtractArchiveSteps(archive, outputFolder, options, hooks);
-    const MoveReport& moved = outcome.moved;
-    if (!outcome.succeeded && moved.moved.empty() && moved.skipped.empty() && moved.failed.empty())
-        for (const std::string& folder : made)
-            if (!platform::RemoveEmptyFolder(folder)) break;
-    return outcome;
-}
-
 void EndArchive(const ExtractJobHooks& hooks, const ArchiveOutcome& outcome) {
     if (hooks.archiveEnded) hooks.archiveEnded(outcome);
 }
@@ -703,7 +677,7 @@ void EndArchive(const ExtractJobHooks& hooks, const ArchiveOutcome& outcome) {
 ArchiveOutcome ExtractArchiveStaged(const std::string& archive, const std::string& outputFolder,
                                     const ExtractJobOptions& options,
                                     const ExtractJobHooks& hooks) {
-    ArchiveOutcome outcome = ExtractArchiveIntoOutput(archive, outputFolder, options, hooks);
+    ArchiveOutcome outcome = ExtractArchiveSteps(archive, outputFolder, options, hooks);
     EndArchive(hooks, outcome);
     return outcome;
 }
@@ -736,7 +710,7 @@ ExtractJobResult RunExtractJobItems(const std::vector<std::string>& archives,
             outcome.archive = archives[i];
             outcome.skipped = true;
         } else {
-            outcome = ExtractArchiveIntoOutput(archives[i], outputFolder, options, asking);
+            outcome = ExtractArchiveSteps(archives[i], outputFolder, options, asking);
             ReportRemovedLinks(hooks, outcome);
         }
         EndArchive(hooks, outcome);
