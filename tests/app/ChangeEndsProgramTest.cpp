@@ -167,6 +167,30 @@ INSTANTIATE_TEST_SUITE_P(Forms, CloseDuringWriteBack,
                                            Form{"xz", "m.tar.xz", "xz", 8}),
                          testing_support::CaseName<Form>);
 
+class LeaveDuringChange : public ChangeEnds, public ::testing::WithParamInterface<Form> {};
+
+// The user goes up out of the archive right after Yes, then a little later each time: the window
+// moves nowhere until the change has ended, and the archive holds it.
+TEST_P(LeaveDuringChange, TheArchiveHoldsTheChange) {
+    const Form& form = GetParam();
+    MakeSource(form.megabytes);
+    const std::string archive = w + form.name;
+    for (int run = 0; run < 6; ++run) {
+        Make(archive, form.filter);
+        const std::string delay = run == 0 ? "" : "; wait " + std::to_string(run * 60);
+        const app_test::ProgramEnd ended =
+            Run(archive, DeleteSteps(form.name) + delay + "; key Backspace; key Backspace; close");
+        const std::set<std::string> now = Entries(archive, form.filter);
+        ExpectWholeWithOrWithout(ended, now, "run " + std::to_string(run) + ": ");
+        EXPECT_EQ(now, (std::set<std::string>{"b.txt", "big.bin"})) << ended.errors;
+        if (HasFailure()) break;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Forms, LeaveDuringChange,
+                         ::testing::Values(Form{"zstd", "m.tar.zst", "zstd", 40}),
+                         testing_support::CaseName<Form>);
+
 // The processes still running whose command line names text.
 std::vector<std::string> ProcessesNaming(const std::string& text) {
     std::vector<std::string> found;

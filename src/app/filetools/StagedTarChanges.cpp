@@ -19,6 +19,7 @@
 #include "util/ToolResolver.h"
 #include "util/UnitDlg.h"
 
+#include <QAction>
 #include <QApplication>
 #include <QMenuBar>
 #include <QPointer>
@@ -63,6 +64,40 @@ std::vector<QWidget*> DisableAllBut(QWidget* body, QWidget* kept) {
 }
 
 } // namespace
+
+// While a change of the open archive runs the window stays live, busy with its Stop, and
+// nothing else in it moves: a folder opened or the archive left meanwhile would list, or wipe,
+// the stage the change works in.
+class ChangeHoldsWindow {
+public:
+    explicit ChangeHoldsWindow(TFormKivch& form) : menu_(form.menuBar()) {
+        menuEnabled_ = menu_ && menu_->isEnabled();
+        if (menu_) menu_->setEnabled(false);
+        for (QWidget* widget : DisableAllBut(form.centralWidget(), form.browser->ImageListSearch))
+            disabled_.emplace_back(widget);
+        // The keys the window itself carries (Backspace goes up, Alt+Left back...).
+        for (QAction* action : form.actions())
+            if (action->isEnabled()) {
+                action->setEnabled(false);
+                keys_.emplace_back(action);
+            }
+    }
+    ~ChangeHoldsWindow() {
+        for (const QPointer<QAction>& action : keys_)
+            if (action) action->setEnabled(true);
+        for (const QPointer<QWidget>& widget : disabled_)
+            if (widget) widget->setEnabled(true);
+        if (menu_) menu_->setEnabled(menuEnabled_);
+    }
+    ChangeHoldsWindow(const ChangeHoldsWindow&) = delete;
+    ChangeHoldsWindow& operator=(const ChangeHoldsWindow&) = delete;
+
+private:
+    QPointer<QMenuBar> menu_;
+    bool menuEnabled_ = false;
+    std::vector<QPointer<QWidget>> disabled_;
+    std::vector<QPointer<QAction>> keys_;
+};
 
 std::string CompressedTarOfStage(const AppState& state, const std::string& location) {
     const listing::ListingState& listing = state.listingState;
@@ -128,6 +163,7 @@ OpenArchiveChange::~OpenArchiveChange() {
     if (!origin_.empty() && !written_ && create::ArchiveStateText(stage_) != stageStateBefore_)
         PutStageBack();
     stageInUse_.reset();
+    held_.reset();
     PageState& pages = form_.state.pages;
     if (!begun_ || --pages.ArchiveChangesRunning > 0 || !pages.CloseAfterChanges) return;
     // The close asked for while the change ran, now that it has ended.
@@ -160,6 +196,8 @@ bool OpenArchiveChange::Begin() {
         writer_.reset();
         return false;
     }
+    // An archive job keeps its own window (its task window, its Stop).
+    if (!form_.state.pages.ArchiveTaskRunning) held_ = std::make_unique<ChangeHoldsWindow>(form_);
     if (origin.empty()) return true;
     // An archive reached through a link changes at its target; the link stays.
     origin_ = platform::FileBehindLinks(origin);

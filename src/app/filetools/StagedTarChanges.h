@@ -8,6 +8,7 @@
 
 class TFormKivch;
 struct AppState;
+class ChangeHoldsWindow;
 
 // The browser shows the TAR of a compressed TAR (name.tar.gz, name.tzst...) from a copy of it
 // staged in the work folder. A change made there (entries deleted, renamed or added, an edited
@@ -70,6 +71,7 @@ private:
     std::string stageStateBefore_;
     std::unique_ptr<platform::ArchiveWriter> writer_;
     std::unique_ptr<WorkItemInUse> stageInUse_;
+    std::unique_ptr<ChangeHoldsWindow> held_;
     bool written_ = false;
     bool begun_ = false;
 };
