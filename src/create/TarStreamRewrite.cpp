@@ -1,5 +1,6 @@
 #include "create/TarStreamRewrite.h"
 
+#include "crypto/Checksums.h"
 #include "platform/ChildProcess.h"
 #include "platform/FileSystem.h"
 #include "platform/FileTransfer.h"
@@ -16,6 +17,7 @@
 #include <condition_variable>
 #include <cstring>
 #include <fcntl.h>
+#include <fstream>
 #include <mutex>
 #include <sys/stat.h>
 #include <thread>
@@ -151,6 +153,11 @@ std::vector<std::string> WordsOf(TarStream stream, const ToolLocations& tools, b
             words.push_back(std::string(program->levelSwitch) + program->defaultLevel);
         words.insert(words.end(), level.extraWords.begin(), level.extraWords.end());
     }
+    // No file: the stream comes on standard input (7-Zip is told so).
+    if (file.empty()) {
+        if (!program->endsSwitches) words.push_back("-si");
+        return words;
+    }
     if (program->endsSwitches) words.push_back("--");
     words.push_back(file);
     return words;
@@ -228,15 +235,13 @@ size_t ReadUpTo(int fd, char* buffer, size_t size) {
     return got;
 }
 
-// Whether the words write exactly the bytes of the file expected on their standard output. Why
-// not, in words, in why.
-bool ExpandsTo(const std::vector<std::string>& words, const std::string& expected, std::string& why,
-               const TarStreamRewriteHooks& hooks) {
-    const platform::ScopedFd file = platform::OpenRegularFileForReading(expected);
-    if (!file.valid()) {
-        why = expected + ": " + std::strerror(errno);
-        return false;
-    }
+// Runs words to their end, handing what they write on standard output to sink as it comes, in
+// large pieces, on a thread of its own (the window's thread keeps the window live meanwhile).
+// sink returns false to stop the tool (the rest is not read). True when the tool ended with 0
+// and sink took everything; else why not, in words, in why (sinkWhy: what sink said).
+bool ExpandInto(const std::vector<std::string>& words, const TarBytesSink& sink,
+                const std::function<std::string()>& sinkWhy, std::string& why,
+                const TarStreamRewriteHooks& hooks) {
     platform::ChildProcess child;
     child.executable = words.front();
     child.parameters.assign(words.begin() + 1, words.end());
@@ -246,20 +251,12 @@ bool ExpandsTo(const std::vector<std::string>& words, const std::string& expecte
         why = child.StartError();
         return false;
     }
-    std::string errors, chunk, expectedBytes;
-    bool same = true;
-    const auto compare = [&] {
-        if (!same || chunk.empty()) {
-            chunk.clear();
-            return;
-        }
-        expectedBytes.resize(chunk.size());
-        const size_t got = ReadUpTo(file.get(), expectedBytes.data(), chunk.size());
-        same = got == chunk.size() && std::memcmp(expectedBytes.data(), chunk.data(), got) == 0;
+    std::string errors, chunk;
+    bool taken = true;
+    const auto hand = [&] {
+        if (taken && !chunk.empty()) taken = sink(chunk.data(), chunk.size());
         chunk.clear();
     };
-    // The bytes are read and compared on a thread of their own, in large reads as fast as the
-    // tool gives them; the window's thread keeps the window live meanwhile.
     constexpr size_t kChunk = 8 << 20;
     int code = -1;
     std::mutex mutex;
@@ -271,17 +268,16 @@ bool ExpandsTo(const std::vector<std::string>& words, const std::string& expecte
         while (child.Running()) {
             child.WaitForOutput(50);
             child.ReadAvailable(chunk, kChunk);
-            compare();
+            hand();
             std::string more;
             child.ReadAvailableErrors(more);
             KeepTail(errors, more);
-            // A difference is enough: the rest is not read.
-            if (!same) child.Terminate();
+            if (!taken) child.Terminate();
         }
         std::string more;
         code = child.WaitForExit(&chunk, &more);
         KeepTail(errors, more);
-        compare();
+        hand();
         std::lock_guard<std::mutex> lock(mutex);
         done = true;
         ended.notify_all();
@@ -300,13 +296,100 @@ bool ExpandsTo(const std::vector<std::string>& words, const std::string& expecte
         why = stopped;
         return false;
     }
-    char extra = 0;
-    if (same && ReadUpTo(file.get(), &extra, 1) != 0) same = false;
-    if (same && code == 0) return true;
-    why = same ? "its check ended with code " + std::to_string(code)
-               : std::string("it does not give back the TAR's bytes");
+    if (!taken) {
+        why = sinkWhy();
+        return false;
+    }
+    if (code == 0) return true;
+    why = "its check ended with code " + std::to_string(code);
     if (!Trimmed(errors).empty()) why += ": " + Trimmed(errors);
     return false;
+}
+
+// Whether the words write exactly the bytes of the file expected on their standard output. Why
+// not, in words, in why.
+bool ExpandsTo(const std::vector<std::string>& words, const std::string& expected, std::string& why,
+               const TarStreamRewriteHooks& hooks) {
+    const platform::ScopedFd file = platform::OpenRegularFileForReading(expected);
+    if (!file.valid()) {
+        why = expected + ": " + std::strerror(errno);
+        return false;
+    }
+    std::string expectedBytes;
+    const TarBytesSink compare = [&](const char* data, size_t size) {
+        expectedBytes.resize(size);
+        const size_t got = ReadUpTo(file.get(), expectedBytes.data(), size);
+        return got == size && std::memcmp(expectedBytes.data(), data, got) == 0;
+    };
+    const auto differs = [] { return std::string("it does not give back the TAR's bytes"); };
+    if (!ExpandInto(words, compare, differs, why, hooks)) return false;
+    char extra = 0;
+    if (ReadUpTo(file.get(), &extra, 1) == 0) return true;
+    why = differs();
+    return false;
+}
+
+// The bytes of a stream as far as a change's check needs them: their count and CRC-32.
+struct StreamDigest {
+    uint64_t length = 0;
+    uint32_t crc = 0;
+    StreamDigest() { Crc32Start(crc); }
+    void Feed(const char* data, size_t size) {
+        length += size;
+        for (size_t at = 0; at < size;) {
+            const uint16_t piece = uint16_t(std::min<size_t>(size - at, 0xffff));
+            Crc32Feed(crc, data + at, piece);
+            at += piece;
+        }
+    }
+    bool operator==(const StreamDigest& other) const {
+        return length == other.length && crc == other.crc;
+    }
+};
+
+// Runs words with what feed writes as their standard input (fed on a thread of its own, each
+// byte counted into digest) and their standard output into the new file output. The exit code;
+// errors, ended as RunIntoFile; fedWhy: why feed did not write the whole input (else empty).
+int RunFedIntoFile(const std::vector<std::string>& words, const std::string& output,
+                   const std::function<std::string(const TarBytesSink&)>& feed,
+                   StreamDigest& digest, std::string& errors, std::string& ended,
+                   std::string& fedWhy, const TarStreamRewriteHooks& hooks) {
+    platform::ChildProcess child;
+    child.executable = words.front();
+    child.parameters.assign(words.begin() + 1, words.end());
+    child.output = platform::OutputMode::CaptureSeparately;
+    child.outputFile = output;
+    child.inputPipe = true;
+    child.endsWithProgram = true;
+    if (!child.Start()) {
+        errors = child.StartError();
+        return child.ExitCode();
+    }
+    std::thread feeder([&] {
+        const TarBytesSink sink = [&](const char* data, size_t size) {
+            digest.Feed(data, size);
+            return child.WriteInput(data, size);
+        };
+        fedWhy = feed(sink);
+        child.CloseInput();
+    });
+    platform::NoRoomWatch watch(child.Pid(), platform::PathBeforeDelimiter(output));
+    while (child.Running()) {
+        child.WaitForEnd(50);
+        std::string more;
+        child.ReadAvailableErrors(more);
+        KeepTail(errors, more);
+        if (hooks.processEvents) hooks.processEvents();
+        // A tool that waits for its input is not stalled while the input is still being read.
+        ended = WhyEnded(child, watch, hooks);
+        if (!ended.empty()) break;
+    }
+    // An ended tool takes no more input: the feeder's write fails and it ends.
+    feeder.join();
+    std::string rest, more;
+    const int code = child.WaitForExit(&rest, &more);
+    KeepTail(errors, more);
+    return code;
 }
 
 bool SyncFile(const std::string& path) {
@@ -410,6 +493,92 @@ std::string ReplaceWithCompressedTar(const std::string& archive, const std::stri
         return "the " + TarStreamName(stream) + " stream written for it was not whole (" +
                notWhole + ")";
     return PutInArchivePlace(archive, temporary, archiveState);
+}
+
+std::string WriteTarChangeThrough(const std::string& stage, const TarEntryChange& change,
+                                  TarWriteThrough& through, const TarReadBack& readBack) {
+    const std::string& archive = through.archive;
+    if (std::string why = WhyTarStreamCannotBeWritten(archive, through.tools); !why.empty())
+        return why;
+    if (!through.archiveState.empty() && ArchiveStateText(archive) != through.archiveState)
+        return "it was written by another program since it was opened, so it was left as it is";
+    if (std::string why = platform::WhyNoTemporaryBeside(archive); !why.empty())
+        return "no file can be written beside it: " + why;
+    const TarStream stream = TarStreamOf(archive);
+    const std::string streamName = TarStreamName(stream);
+    if (through.writing) through.writing(true);
+    struct EndWriting {
+        TarWriteThrough& through;
+        ~EndWriting() {
+            if (through.writing) through.writing(false);
+        }
+    } endWriting{through};
+    // The members go into the compressor as they are read: no second TAR is ever on disk. Fed
+    // through a pipe, zstd writes its window into the frame at any size, so the level stays
+    // readable for the next change.
+    platform::TemporaryBeside temporary(archive);
+    StreamDigest written;
+    std::string errors, ended, fedWhy;
+    const int code = RunFedIntoFile(
+        TarStreamCompressWords(stream, through.tools, {}, StreamLevelOf(stream, archive)),
+        temporary.Path(),
+        [&](const TarBytesSink& sink) { return RewriteTarEntriesInto(stage, sink, change); },
+        written, errors, ended, fedWhy, through.hooks);
+    if (!ended.empty()) return ended;
+    if (code != 0) {
+        // A tool that failed for want of room says little of it: the disk is named.
+        if (std::string noRoom = platform::WhyNoRewriteBeside(archive); !noRoom.empty())
+            return noRoom;
+        std::string why = "its " + streamName + " stream could not be written (code " +
+                          std::to_string(code) + ")";
+        if (!Trimmed(errors).empty()) why += ": " + Trimmed(errors);
+        return why;
+    }
+    if (!fedWhy.empty()) return fedWhy;
+    // The stage as it was is needed no more: the archive, untouched until its last rename, is
+    // the way back. Its room goes to the new stage, which the check writes as it reads the new
+    // stream: the check and the new stage in one read.
+    through.stageLost = true;
+    if (::unlink(stage.c_str()) != 0 || !platform::MakePrivateFile(stage))
+        return "the copy of its TAR could not be made again (" + stage + ": " +
+               std::strerror(errno) + ")";
+    std::ofstream file(stage, std::ios::binary | std::ios::trunc);
+    StreamDigest given;
+    int writeError = 0;
+    const TarBytesSink keep = [&](const char* data, size_t size) {
+        given.Feed(data, size);
+        if (file.write(data, std::streamsize(size))) return true;
+        writeError = errno;
+        return false;
+    };
+    const auto unwritten = [&] {
+        std::string folder = platform::PathBeforeDelimiter(stage);
+        if (writeError == ENOSPC || writeError == EDQUOT)
+            return "the disk of " + folder + " is full, so the copy of its TAR could not be " +
+                   "made again there";
+        return "the copy of its TAR could not be made again (" + stage + ": " +
+               std::strerror(writeError) + ")";
+    };
+    std::string notWhole;
+    if (!file || !ExpandInto(TarStreamExpandWords(stream, through.tools, temporary.Path()), keep,
+                             unwritten, notWhole, through.hooks))
+        return writeError != 0 ? unwritten()
+                               : "the " + streamName + " stream written for it was not whole (" +
+                                     notWhole + ")";
+    if (!file.flush()) {
+        writeError = errno;
+        return unwritten();
+    }
+    file.close();
+    if (!(given == written))
+        return "the " + streamName + " stream written for it was not whole (it does not give " +
+               "back the TAR's bytes)";
+    if (std::string why = readBack ? readBack(stage) : std::string(); !why.empty()) return why;
+    if (std::string why = PutInArchivePlace(archive, temporary, through.archiveState); !why.empty())
+        return why;
+    through.stageLost = false;
+    through.written = true;
+    return {};
 }
 
 std::string ExpandCompressedTar(const std::string& archive, const std::string& tar,

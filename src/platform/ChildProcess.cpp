@@ -634,6 +634,10 @@ FeederCopyEnd ChildProcess::FeederCopyResult() const {
 }
 
 bool ChildProcess::WriteInput(const std::string& text) {
+    return WriteInput(text.data(), text.size());
+}
+
+bool ChildProcess::WriteInput(const char* data, size_t size) {
     if (inputFd_ < 0) return false;
     // A child that ends without reading its input must not end this program. SIGPIPE is blocked
     // for this thread only (other threads keep their handling), and one raised by the write is
@@ -645,7 +649,7 @@ bool ChildProcess::WriteInput(const std::string& text) {
     sigpending(&pendingBefore);
     bool wasPending = sigismember(&pendingBefore, SIGPIPE) == 1;
     pthread_sigmask(SIG_BLOCK, &pipeSignal, &previousMask);
-    bool ok = WriteAll(inputFd_, text.data(), text.size());
+    bool ok = WriteAll(inputFd_, data, size);
     if (!ok && errno == EPIPE && !wasPending) {
         const timespec noWait{0, 0};
         while (sigtimedwait(&pipeSignal, nullptr, &noWait) < 0 && errno == EINTR) {

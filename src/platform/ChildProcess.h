@@ -119,6 +119,7 @@ public:
 
     // Standard input, when inputPipe was set.
     bool WriteInput(const std::string& text);
+    bool WriteInput(const char* data, size_t size);
     void CloseInput();
 
     // Ends the program and its process group (TERM, then KILL after a grace time); the exit

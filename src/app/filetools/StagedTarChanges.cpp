@@ -24,6 +24,7 @@
 #include <QPointer>
 #include <QTimer>
 #include <QToolButton>
+#include <cerrno>
 #include <unistd.h>
 #include <vector>
 
@@ -63,6 +64,41 @@ std::vector<QWidget*> DisableAllBut(QWidget* body, QWidget* kept) {
 }
 
 } // namespace
+
+// While a staged TAR's change is written into its archive: the window's title says so, and
+// the window stays live, busy with its Stop, and starts no other change meanwhile.
+class ArchiveWriteShown {
+public:
+    ArchiveWriteShown(TFormKivch& form, const std::string& archive)
+        : form_(form), caption_(form.windowTitle()), menu_(form.menuBar()) {
+        form.setWindowTitle(
+            QString::fromStdString("Writing " + NameAfterDelimiter(archive) + "..."));
+        menuEnabled_ = menu_ && menu_->isEnabled();
+        if (menu_) menu_->setEnabled(false);
+        disabled_ = DisableAllBut(form.centralWidget(), form.browser->ImageListSearch);
+        wasBusy_ = form.state.browserView.InBusyState;
+        if (!wasBusy_) form.browserView->BeginBusy();
+        form.state.browserView.CancelScan = false;
+    }
+    ~ArchiveWriteShown() {
+        if (!wasBusy_) form_.browserView->EndBusy();
+        form_.state.browserView.CancelScan = false;
+        for (QWidget* widget : disabled_)
+            widget->setEnabled(true);
+        if (menu_) menu_->setEnabled(menuEnabled_);
+        form_.setWindowTitle(caption_);
+    }
+    ArchiveWriteShown(const ArchiveWriteShown&) = delete;
+    ArchiveWriteShown& operator=(const ArchiveWriteShown&) = delete;
+
+private:
+    TFormKivch& form_;
+    QString caption_;
+    QMenuBar* menu_;
+    bool menuEnabled_ = false;
+    std::vector<QWidget*> disabled_;
+    bool wasBusy_ = false;
+};
 
 std::string CompressedTarOfStage(const AppState& state, const std::string& location) {
     const listing::ListingState& listing = state.listingState;
@@ -177,6 +213,12 @@ std::string OpenArchiveChange::WriteBack() {
     // The archive has its last state once this ends: its writer goes with it, before anything
     // started later (a listing, a folder's wipe) could hold the lock on.
     const std::unique_ptr<platform::ArchiveWriter> writer = std::move(writer_);
+    // A write straight into the archive that failed once the stage was given up: the archive is
+    // as it was, as its road said; the stage takes its TAR again.
+    if (std::exchange(through_.stageLost, false)) {
+        PutStageBack();
+        return {};
+    }
     if (create::ArchiveStateText(stage_) == stageStateBefore_) return {};
     std::string why = WhyStageIsNotTheChanged();
     if (why.empty()) why = CompressBack();
@@ -199,30 +241,36 @@ std::string OpenArchiveChange::WhyStageIsNotTheChanged() const {
 
 std::string OpenArchiveChange::CompressBack() {
     AppState& state = form_.state;
-    const QString caption = form_.windowTitle();
-    form_.setWindowTitle(QString::fromStdString("Writing " + NameAfterDelimiter(origin_) + "..."));
-    // The window stays live while the tools run, busy with its Stop, and starts no other change
-    // meanwhile.
-    QMenuBar* menu = form_.menuBar();
-    const bool menuEnabled = menu && menu->isEnabled();
-    if (menu) menu->setEnabled(false);
-    const std::vector<QWidget*> disabled =
-        DisableAllBut(form_.centralWidget(), form_.browser->ImageListSearch);
-    const bool wasBusy = state.browserView.InBusyState;
-    if (!wasBusy) form_.browserView->BeginBusy();
-    state.browserView.CancelScan = false;
+    const ArchiveWriteShown shown(form_, origin_);
     create::TarStreamRewriteHooks hooks;
     hooks.processEvents = [] { QApplication::processEvents(); };
     hooks.stopRequested = [&state] { return state.browserView.CancelScan.load(); };
-    std::string why = create::ReplaceWithCompressedTar(
-        origin_, stage_, state.listingState.nestedShownState, ToolsOf(state), hooks);
-    if (!wasBusy) form_.browserView->EndBusy();
-    state.browserView.CancelScan = false;
-    for (QWidget* widget : disabled)
-        widget->setEnabled(true);
-    if (menu) menu->setEnabled(menuEnabled);
-    form_.setWindowTitle(caption);
-    return why;
+    return create::ReplaceWithCompressedTar(origin_, stage_, state.listingState.nestedShownState,
+                                            ToolsOf(state), hooks);
+}
+
+create::TarWriteThrough* OpenArchiveChange::WriteThrough() {
+    if (origin_.empty() || written_) return nullptr;
+    AppState& state = form_.state;
+    through_.archive = origin_;
+    through_.archiveState = state.listingState.nestedShownState;
+    through_.tools = ToolsOf(state);
+    through_.hooks.processEvents = [] { QApplication::processEvents(); };
+    through_.hooks.stopRequested = [&state] { return state.browserView.CancelScan.load(); };
+    through_.writing = [this](bool writing) {
+        if (writing) {
+            shown_ = std::make_unique<ArchiveWriteShown>(form_, origin_);
+            return;
+        }
+        shown_.reset();
+        if (!std::exchange(through_.written, false)) return;
+        // The archive holds the change, the stage what it gives back: a next change starts here.
+        stageStateBefore_ = create::ArchiveStateText(stage_);
+        listing::ListingState& listing = form_.state.listingState;
+        if (listing.nestedCopy == stage_)
+            listing.nestedShownState = create::ArchiveStateText(origin_);
+    };
+    return &through_;
 }
 
 bool OpenArchiveChange::Finish() {
@@ -238,7 +286,7 @@ void OpenArchiveChange::PutStageBack() {
     // from the archive, which the change left as it was.
     create::TarStreamRewriteHooks hooks;
     hooks.processEvents = [] { QApplication::processEvents(); };
-    if (::unlink(stage_.c_str()) == 0 &&
+    if ((::unlink(stage_.c_str()) == 0 || errno == ENOENT) &&
         create::ExpandCompressedTar(origin_, stage_, ToolsOf(form_.state), hooks).empty()) {
         stageStateBefore_ = create::ArchiveStateText(stage_);
         return;
