@@ -56,6 +56,27 @@ const Kind kKinds[] = {
     {"lzma", "t.tar.lzma", "xz --format=lzma", TarStream::Lzma},
 };
 
+// What a change written straight into archive starts from.
+create::TarWriteThrough ThroughOf(const std::string& archive) {
+    create::TarWriteThrough through;
+    through.archive = archive;
+    through.archiveState = create::ArchiveStateText(archive);
+    through.tools = BuiltTools();
+    return through;
+}
+
+create::TarEntryChange Removed(const std::string& name) {
+    create::TarEntryChange change;
+    change.removed = {name};
+    return change;
+}
+
+create::TarEntryChange Added(const std::string& source, const std::string& name) {
+    create::TarEntryChange change;
+    change.added = {{source, name}};
+    return change;
+}
+
 class TarStreamRewrite : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -143,16 +164,13 @@ TEST_P(EveryKind, AChangeIsWrittenStraightIntoTheArchive) {
     Tar({"-cf", archive, "a.txt"}, kind.filter);
     Tar({"-cf", tar, "a.txt"}, "");
     ASSERT_EQ(::chmod(archive.c_str(), 0640), 0);
-    create::TarWriteThrough through{.archive = archive,
-                                    .archiveState = create::ArchiveStateText(archive),
-                                    .tools = BuiltTools()};
+    create::TarWriteThrough through = ThroughOf(archive);
     std::string readBackOf;
-    const std::string why =
-        create::WriteTarChangeThrough(tar, {.added = {{tmp.path() + "new.txt", "new.txt"}}},
-                                      through, [&](const std::string& stage) {
-                                          readBackOf = stage;
-                                          return std::string();
-                                      });
+    const std::string why = create::WriteTarChangeThrough(
+        tar, Added(tmp.path() + "new.txt", "new.txt"), through, [&](const std::string& stage) {
+            readBackOf = stage;
+            return std::string();
+        });
     ASSERT_EQ(why, "");
     EXPECT_TRUE(through.written);
     EXPECT_FALSE(through.stageLost);
@@ -189,14 +207,12 @@ TEST_F(TarStreamRewrite, AChangeWrittenStraightThroughThatFailsLeavesTheArchive)
         bool stageLost;
     };
     const Case cases[] = {
-        {"no such entry", {.removed = {"missing.txt"}}, nullptr, "no entry of it is named", false},
-        {"read back refused", {.removed = {"a.txt"}}, "not as asked", "not as asked", true},
+        {"no such entry", Removed("missing.txt"), nullptr, "no entry of it is named", false},
+        {"read back refused", Removed("a.txt"), "not as asked", "not as asked", true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        create::TarWriteThrough through{.archive = archive,
-                                        .archiveState = create::ArchiveStateText(archive),
-                                        .tools = BuiltTools()};
+        create::TarWriteThrough through = ThroughOf(archive);
         const std::string why =
             create::WriteTarChangeThrough(tar, c.change, through, [&](const std::string&) {
                 return std::string(c.refusal ? c.refusal : "");
@@ -410,10 +426,8 @@ TEST_F(TarStreamRewrite, ASmallZstdArchiveKeepsItsLevelChangeAfterChange) {
     ASSERT_EQ(create::StreamLevelOf(TarStream::Zstd, archive).level, 19);
     for (const char* removed : {"small.txt", "a.txt"}) {
         SCOPED_TRACE(removed);
-        create::TarWriteThrough through{.archive = archive,
-                                        .archiveState = create::ArchiveStateText(archive),
-                                        .tools = BuiltTools()};
-        ASSERT_EQ(create::WriteTarChangeThrough(tar, {.removed = {removed}}, through, {}), "");
+        create::TarWriteThrough through = ThroughOf(archive);
+        ASSERT_EQ(create::WriteTarChangeThrough(tar, Removed(removed), through, {}), "");
         EXPECT_EQ(create::StreamLevelOf(TarStream::Zstd, archive).level, 19);
     }
     EXPECT_EQ(Entries(archive, "zstd"), (std::set<std::string>{"log.txt"}));
