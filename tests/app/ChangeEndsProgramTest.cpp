@@ -262,7 +262,8 @@ TEST_F(ChangeEnds, ACacheTooSmallForTheNewTarIsSaid) {
                      "click ButtonUn7zaAdd; file " +
                          root +
                          "new/new.bin; click pmAddFile; waitfor StringGridAdd[1]; "
-                         "click ButtonArchiveOK; waitfor FormDlg/bok; click FormDlg/bok; "
+                         "click ButtonArchiveOK; waitfor FormDlg/byes; click FormDlg/byes; "
+                         "waitfor FormDlg/bok; click FormDlg/bok; "
                          "waitfor ListViewBrowser[0]=a.txt; close");
     EXPECT_TRUE(ended.byItself) << ended.errors;
     EXPECT_EQ(ended.code, 2) << ended.errors;
