@@ -257,8 +257,9 @@ private:
 
 class TarCopy {
 public:
-    TarCopy(const std::string& from, const TarBytesSink& sink, const TarEntryChange& change)
-        : in_(from, std::ios::binary), out_(sink), change_(change),
+    TarCopy(const std::string& from, const TarBytesSink& sink, const TarEntryChange& change,
+            const std::function<void(uint64_t)>& consumed)
+        : in_(from, std::ios::binary), out_(sink), consumed_(consumed), change_(change),
           removedUsed_(change.removed.size()), renamedUsed_(change.renamed.size()),
           addedUsed_(change.added.size()) {}
 
@@ -286,6 +287,7 @@ private:
 
     std::ifstream in_;
     TarOutput out_;
+    const std::function<void(uint64_t)>& consumed_;
     const TarEntryChange& change_;
     std::vector<bool> removedUsed_;
     std::vector<bool> renamedUsed_;
@@ -426,6 +428,7 @@ std::string TarCopy::CopyData(uint64_t size) {
         if (!in_.read(buffer.data(), std::streamsize(chunk))) return "its TAR ends within an entry";
         out_.write(buffer.data(), std::streamsize(chunk));
         left -= chunk;
+        if (consumed_) consumed_(uint64_t(in_.tellg()));
     }
     return {};
 }
@@ -613,8 +616,9 @@ std::string RewriteTarEntries(const std::string& from, const std::string& to,
 }
 
 std::string RewriteTarEntriesInto(const std::string& from, const TarBytesSink& sink,
-                                  const TarEntryChange& change) {
-    TarCopy copy(from, sink, change);
+                                  const TarEntryChange& change,
+                                  const std::function<void(uint64_t)>& consumed) {
+    TarCopy copy(from, sink, change, consumed);
     return copy.Run();
 }
 

@@ -44,7 +44,10 @@ std::string RewriteTarEntries(const std::string& from, const std::string& to,
 using TarBytesSink = std::function<bool(const char* data, size_t size)>;
 // The same, with the new TAR handed to sink as it is written (never a file of its own). The
 // bytes given are the whole TAR only when the answer is empty.
+// consumed, where given, is told how far from has been read (its bytes before that offset are
+// never read again).
 std::string RewriteTarEntriesInto(const std::string& from, const TarBytesSink& sink,
-                                  const TarEntryChange& change);
+                                  const TarEntryChange& change,
+                                  const std::function<void(uint64_t)>& consumed = {});
 
 } // namespace create

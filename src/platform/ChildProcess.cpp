@@ -474,6 +474,10 @@ bool ChildProcess::Start() {
         }
     }
 
+    // A stream of much data wakes its reader and its writer far less often through large pipes.
+    if (largePipes)
+        for (int fd : {inPipe[1], outPipe[0]})
+            if (fd >= 0) ::fcntl(fd, F_SETPIPE_SZ, kCopiedPipeBytes);
     CloseFd(outPipe[1]);
     CloseFd(errPipe[1]);
     CloseFd(inPipe[0]);
