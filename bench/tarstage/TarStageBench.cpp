@@ -1,8 +1,8 @@
 // A compressed TAR's extraction, test and list by the program ("tessaro -ext2here_", "-ext2test",
 // "-ext2list") against the two tools run by hand (the decompressor writing the TAR into a file,
 // then 7-Zip on that file, the file removed) and against the pipe ("zstd -dc | 7z x -si -ttar"),
-// for .tar.zst and .tar.xz of 1 GB: one file, and 20,000 small files. Each run prints its time,
-// the peak of the extra disk it took beyond what it delivers (the TAR file by hand, the
+// for .tar.zst, .tar.xz and .tar.gz of 1 GB: one file, and 20,000 small files. Each run prints its
+// time, the peak of the extra disk it took beyond what it delivers (the TAR file by hand, the
 // program's staged TAR), and the peak of what it kept in the runtime folder (a RAM disk of the
 // session on a desktop). Rounds are interleaved; the medians are compared with the targets:
 // within 1.10x of the tools by hand, no RAM folder used, within 1.25x of the pipe.
@@ -530,6 +530,7 @@ int main(int argc, char** argv) {
     const std::vector<Format> kFormats = {
         {"zst", {"zstd", "-q", "-T0", "-3", "-c"}, {"zstd", "-q", "-dc"}},
         {"xz", {"xz", "-T0", "-0", "-c"}, {"xz", "-T0", "-dc"}},
+        {"gz", {"pigz", "-6", "-c"}, {"pigz", "-dc"}},
     };
     const std::vector<ChangeFormat> kChangeFormats = {
         {"zst", "zstd -q -T0 -19", "zstd -q -dc"},

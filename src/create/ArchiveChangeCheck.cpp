@@ -149,13 +149,16 @@ std::string ChangeDifference(const std::vector<ReadBackEntry>& before,
     return text;
 }
 
+bool IsDotNamed(std::string_view path) {
+    return path == "." || path.substr(0, 2) == "./";
+}
+
 std::string AddedEntryName(const std::vector<ReadBackEntry>& entries, const std::string& folder,
                            const std::string& name) {
     if (!folder.empty()) return folder + (folder.back() == '/' ? "" : "/") + name;
     const bool dotNamed =
-        !entries.empty() && std::all_of(entries.begin(), entries.end(), [](const auto& entry) {
-            return entry.path == "." || entry.path.rfind("./", 0) == 0;
-        });
+        !entries.empty() && std::all_of(entries.begin(), entries.end(),
+                                        [](const auto& entry) { return IsDotNamed(entry.path); });
     return dotNamed ? "./" + name : name;
 }
 

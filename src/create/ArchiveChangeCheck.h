@@ -6,6 +6,7 @@
 
 #include <functional>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -46,6 +47,10 @@ struct ArchiveChangeMade {
     // itself (into a TAR).
     std::vector<std::string> addedFrom = {};
 };
+
+// Whether an entry's stored name begins with "./" (or is "." itself), as tar -C dir -cf t.tar .
+// writes every name.
+bool IsDotNamed(std::string_view path);
 
 // The name an entry added as folder + name is stored under beside the archive's others: "./x"
 // at the root of a TAR whose names all begin with "./" (as tar -C dir -cf t.tar . writes them).

@@ -4,6 +4,7 @@
 #include "extract/ExtractionFolders.h"
 #include "extract/UnfinishedEntries.h"
 #include "platform/CommandWords.h"
+#include "platform/FolderListing.h"
 #include "util/FileNameRules.h"
 #include "util/PathTextHelpers.h"
 #include "util/ScriptSteps.h"
@@ -128,6 +129,19 @@ std::vector<std::pair<const char*, std::string*>> ValuesOf(ScriptDelivery& deliv
             {kBinFolder, &tools.BinFolder},   {kProgramFolder, &tools.ProgramFolder},
             {kAlias7z, &tools.SevenZipAlias}, {kToolLabel, &built.ToolLabel},
             {kBackend, &built.backendKey},    {kWritten, &built.OutDir}};
+}
+
+// The folders of folder that are not there, the deepest first: those a run makes for it.
+std::vector<std::string> FoldersNotThere(const std::string& folder) {
+    std::vector<std::string> missing;
+    std::error_code error;
+    for (std::string path = WithoutTrailingSeparator(folder);
+         path.size() > 1 &&
+         !std::filesystem::exists(std::filesystem::symlink_status(path, error)) &&
+         error == std::errc::no_such_file_or_directory;
+         path = WithoutTrailingSeparator(PathBeforeDelimiter(path)))
+        missing.push_back(path);
+    return missing;
 }
 
 } // namespace
@@ -257,6 +271,7 @@ DeliveryOutcome RunScriptDelivery(const ScriptDelivery& delivery, ExtractJobHook
         };
     hooks.detectEncryption = {};
     hooks.confirmAbsolute = {};
+    const std::vector<std::string> made = FoldersNotThere(delivery.output);
     outcome.job = RunExtractJobItems({delivery.archive}, delivery.output, delivery.options, hooks);
     // A command edited to write somewhere else leaves the run's folder empty: a run that brought
     // nothing in did not deliver, whatever its tool said.
@@ -275,6 +290,12 @@ DeliveryOutcome RunScriptDelivery(const ScriptDelivery& delivery, ExtractJobHook
             ++outcome.job.TaskErrorCount;
             outcome.job.TaskFailed = 1;
         }
+        // A run that failed and brought nothing in leaves no empty output folder of its own
+        // making to tell of an extraction that did not happen.
+        if (!archive.succeeded && moved.moved.empty() && moved.skipped.empty() &&
+            moved.failed.empty())
+            for (const std::string& folder : made)
+                if (!platform::RemoveEmptyFolder(folder)) break;
     }
     return outcome;
 }

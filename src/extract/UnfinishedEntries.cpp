@@ -186,16 +186,6 @@ std::vector<std::string> EntriesNamed(const ExtractResult& run, bool failed,
     return entries;
 }
 
-// Why an entry asked for by name was not written: 7-Zip lists a line break of a name as "_", and
-// such a name, handed back to it, matches no entry.
-std::string AbsentEntryReason(const ExtractResult& run, const std::string& name) {
-    std::string reason = name + ": not extracted, the tool found no entry of this name";
-    if (run.ToolLabel == "un7z" && name.find('_') != std::string::npos)
-        reason += " (7-Zip lists a line break in a name as \"_\", and an entry whose name holds "
-                  "one cannot be named to it: extract the whole archive, or the folder above it)";
-    return reason;
-}
-
 // "0002/ +1 -3 -> 4096": the line that opens a version in a listing of every version.
 bool IsZpaqVersionLine(const std::string& name) {
     size_t at = 0;
@@ -215,6 +205,14 @@ bool IsZpaqVersionLine(const std::string& name) {
 }
 
 } // namespace
+
+std::string AbsentEntryReason(const std::string& toolLabel, const std::string& name) {
+    std::string reason = name + ": not extracted, the tool found no entry of this name";
+    if (toolLabel == "un7z" && name.find('_') != std::string::npos)
+        reason += " (7-Zip lists a line break in a name as \"_\", and an entry whose name holds "
+                  "one cannot be named to it: extract the whole archive, or the folder above it)";
+    return reason;
+}
 
 ListedFileIndex& ListedFileIndex::operator=(const ListedFileIndex&) {
     builtFor_ = 0;
@@ -521,7 +519,7 @@ LeftOutEntries CheckRun(const ExtractResult& run, const std::string& archive,
         const std::vector<std::string> absent = AskedEntriesAbsent(folder, run.Asked);
         for (const std::string& name : absent) {
             leftOut.entries.push_back(name);
-            leftOut.reasons.push_back(AbsentEntryReason(run, name));
+            leftOut.reasons.push_back(AbsentEntryReason(run.ToolLabel, name));
         }
         if (!absent.empty()) exitCode = kExitCutEntries;
     }

@@ -179,6 +179,10 @@ LeftOutEntries LeaveOutUnfinishedEntries(const std::string& folder, bool toolFai
 // was given no names, or what was asked is not known.
 std::vector<std::string> AskedEntriesAbsent(const std::string& folder, const AskedEntries& asked);
 
+// Why an entry asked for by name was not written by the tool of toolLabel: 7-Zip lists a line
+// break of a name as "_", and such a name, handed back to it, matches no entry.
+std::string AbsentEntryReason(const std::string& toolLabel, const std::string& name);
+
 // The exit code of a run that ended with 0 and yet wrote a file that is not whole (zpaq on a full
 // disk), or one whose check was stopped: 7-Zip's "fatal error".
 inline constexpr int kExitCutEntries = 2;

@@ -185,14 +185,14 @@ void TFormGwrap::ShowEndOfRun(int32_t exitCode, int64_t elapsedMs) {
             !wrongPassword.empty() && !StopRequested &&
             wrongPassword == WrongPasswordWords(report_->output, errorTail_.Text());
         // The engine names what it refused (an entry name, a link leading out of the target).
-        const std::string engineWords =
-            damaged.empty() && !toolSaysWrong && !StopRequested && request.Backend == "UNKIV"
-                ? EngineRefusalWords(errorTail_.Text())
+        const std::string engineStatus =
+            damaged.empty() && !toolSaysWrong && !StopRequested
+                ? EngineRefusalStatus(request.Backend, exitCode, errorTail_.Text())
                 : "";
         std::string status = !damaged.empty() ? damaged
                              : toolSaysWrong  ? std::to_string(exitCode) + ": " + wrongPassword
-                             : !engineWords.empty() ? std::to_string(exitCode) + ": " + engineWords
-                                                    : exitText;
+                             : !engineStatus.empty() ? engineStatus
+                                                     : exitText;
         // The reason once: where the line of what was made says it, the head does not.
         if (!diskFailure.empty() &&
             (made.empty() || made.front().find(diskFailure) == std::string::npos))

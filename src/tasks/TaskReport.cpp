@@ -235,6 +235,13 @@ std::string EngineRefusalWords(std::string_view errors) {
     return words;
 }
 
+std::string EngineRefusalStatus(std::string_view backend, int32_t exitCode,
+                                std::string_view errors) {
+    if (backend != "UNKIV") return "";
+    const std::string words = EngineRefusalWords(errors);
+    return words.empty() ? "" : std::to_string(exitCode) + ": " + words;
+}
+
 std::string ErrorHintsText(int mode, bool outputHasFileName, bool stopRequested,
                            const LauncherTexts& texts) {
     const std::string more = "\n\n" + texts.Text(LtMoreDetails);

@@ -85,6 +85,10 @@ std::string ToolFailureStatus(const TaskOutput& output, std::string_view errors,
 // Why the Kiv engine refused or failed, in its own words: its last "kiv: " line on its error
 // output, without that head ("unsafe entry name: ../x"); "" when it wrote none.
 std::string EngineRefusalWords(std::string_view errors);
+// The Kiv engine's refusal as the status says it: "2: link leads outside the target: kv/sub/out";
+// "" for another backend, or where the engine named no reason.
+std::string EngineRefusalStatus(std::string_view backend, int32_t exitCode,
+                                std::string_view errors);
 
 // The error hints shown by "Hints about the error".
 std::string ErrorHintsText(int mode, bool outputHasFileName, bool stopRequested,

@@ -72,6 +72,17 @@ const Change kChanges[] = {
      "waitfor FormInput/Editinputquery; set Editinputquery=moved; click ButtonPanelInputOK; "
      "waitfor ListViewBrowser[0]=4 file(s)",
      "./z/file", "./z/moved", "./z/moved"},
+    // The folder is typed as the user sees it; it is stored as the TAR names its others.
+    {"move into a folder",
+     "waitfor ListViewBrowser[6]=./usr/bin/hello; click ListViewBrowser[6]; click po_moveto; "
+     "waitfor FormInput/Editinputquery; set Editinputquery=z; click ButtonPanelInputOK; "
+     "waitfor ListViewBrowser[0]=4 file(s)",
+     "./usr/bin/hello", "./z/hello", "./z/file"},
+    {"move to the root",
+     "waitfor ListViewBrowser[6]=./usr/bin/hello; click ListViewBrowser[6]; click po_moveto; "
+     "waitfor FormInput/Editinputquery; set Editinputquery=; click ButtonPanelInputOK; "
+     "waitfor ListViewBrowser[0]=4 file(s)",
+     "./usr/bin/hello", "./hello", "./z/file"},
 };
 
 class DotNamedTar : public ::testing::Test,

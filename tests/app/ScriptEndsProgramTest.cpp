@@ -1,7 +1,8 @@
 // How a saved extraction script ends where it cannot deliver, checked from outside on the started
 // program and the script it saved: stopped by a signal while its tool writes, it ends the tool
 // and leaves no stage behind; a line edited to write elsewhere says that nothing reached the
-// output and fails; an archive moved away gets OK's reason. And an entry whose name holds a line
+// output and fails; an archive moved away, or a Kiv archive whose link leads outside, gets OK's
+// reason and leaves no output folder. And an entry whose name holds a line
 // break, shown as its neighbour's name, is refused by name on the extract page (its OK and its
 // scripts) and "Extract all to...", never given the neighbour's bytes; alone, the script that
 // delivers nothing of it fails with words.
@@ -183,6 +184,43 @@ TEST(MovedArchiveScript, GivesOksReason) {
     EXPECT_NE(ran.output.find("No such file or directory"), std::string::npos) << ran.output;
     // Nothing was extracted: no output folder was made for it.
     EXPECT_FALSE(fs::exists(dir + "out")) << ran.output;
+}
+
+// A Kiv archive holding a link that leads outside its target: OK's run ends with the engine's
+// reason; the saved script of the same extraction ends with the same code and words, not the
+// code's "Fatal error", and leaves no empty output folder behind.
+TEST(KivLinkOutsideScript, GivesOksReasonAndLeavesNoOutputFolder) {
+    ::setenv("QT_QPA_PLATFORM", "offscreen", 1);
+    app_test::ScratchUser user;
+    const std::string dir = user.root().path() + "d/";
+    testing_support::WriteScratchFile(dir + "src/kv/a.txt", "alpha");
+    fs::create_directories(dir + "src/kv/sub");
+    fs::create_symlink("/etc/passwd", dir + "src/kv/sub/out");
+    app_test::RunFormatTool({app_test::BuildProgramFolder() + "kiv", "KIV", dir + "hostile", "0",
+                             "KCOMPRESS2", "CRC32", "CRC32", "RIPEMD160", "BATCH", "FROMCL",
+                             dir + "src/kv"},
+                            dir);
+    fs::remove_all(dir + "src");
+    const std::string archive = dir + "hostile.kiv";
+    const std::string dump = dir + "ok.dump";
+    const app_test::ProgramEnd ok = app_test::RunToEnd(
+        {.arguments = {"-ext2main", archive},
+         .folder = dir,
+         .steps = "waitfor Formkivch; set CheckBoxFolder=0; set EditOutExtract=" + dir +
+                  "ok/; click ButtonExtOk; waitfor FormGwrap/ButtonOK; dump " + dump +
+                  "; click FormGwrap/ButtonOK"});
+    ASSERT_TRUE(ok.byItself) << ok.errors;
+    const std::string reason = app_test::DumpLine(app_test::ReadText(dump), "FormGwrap/l6").at(8);
+    ASSERT_EQ(reason, "2: link leads outside the target: kv/sub/out");
+    const std::string saved = dir + "saved.sh";
+    ASSERT_NO_FATAL_FAILURE(SaveScript(dir, archive, dir + "out/", saved));
+
+    const platform::ProcessOutcome ran = platform::RunAndCapture({"sh", saved}, {}, dir);
+    EXPECT_EQ(ran.exitCode, ok.code) << ran.output;
+    EXPECT_NE(ran.output.find(reason), std::string::npos) << ran.output;
+    EXPECT_EQ(ran.output.find("Fatal error"), std::string::npos) << ran.output;
+    EXPECT_FALSE(fs::exists(dir + "out")) << ran.output;
+    EXPECT_EQ(ItemsBelow(dir + "ok"), std::vector<std::string>{});
 }
 
 namespace {

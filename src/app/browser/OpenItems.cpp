@@ -154,6 +154,7 @@ struct OpenedCopy {
     std::string folder;   // the builder's output folder, as it is after the move (ends with "/")
     std::string itemName; // the extracted item relative to folder
     std::string allItemPath;
+    std::string toolLabel;                 // the builder's label of the tool that ran
     std::string toolOutput;                // the last of what the tool wrote
     std::vector<std::string> removedLinks; // links taken out of the staging, below its top
 };
@@ -273,6 +274,7 @@ OpenedCopy ExtractForOpening(TFormKivch& form, size_t row, const std::string& mo
     copy.folder = outcome.destination + builderFolder.substr(stagingPath.size());
     copy.itemName = built.ExtractedItemName;
     copy.allItemPath = built.ExtractAllItemPath;
+    copy.toolLabel = built.ToolLabel;
     copy.succeeded = true;
     if (extractAll) {
         state.opening.ExtractAllFolder = copy.folder;
@@ -334,7 +336,7 @@ void ReportOpeningFailure(TFormKivch& form, const OpenedCopy& copy) {
 
 // The item was extracted, yet no file is where it was to be: a symbolic link whose target was
 // not extracted with it (kept, leading to nothing), or one leading out of the folder (taken
-// out); it is said to be one.
+// out), is said to be one; else the tool found no entry of its name, which is named.
 void ReportMissingCopy(TFormKivch& form, const OpenedCopy& copy, std::string relative) {
     while (!relative.empty() && relative.front() == '/')
         relative.erase(0, 1);
@@ -345,7 +347,7 @@ void ReportMissingCopy(TFormKivch& form, const OpenedCopy& copy, std::string rel
                 removed.compare(removed.size() - relative.size(), relative.size(), relative) == 0 &&
                 removed[removed.size() - relative.size() - 1] == '/');
     if (!link) {
-        ReportNotExtracted(form, {});
+        ReportNotExtracted(form, extract::AbsentEntryReason(copy.toolLabel, VisibleName(relative)));
         return;
     }
     form.windows.FormDlg->ShowWarningMessage(

@@ -15,6 +15,7 @@
 #include "app/jobpages/JobListPages.h"
 #include "app/places/LocationCommands.h"
 #include "browser/ArchiveRename.h"
+#include "create/ArchiveChangeCheck.h"
 #include "extract/ExtractJob.h"
 #include "options/JobListOps.h"
 #include "util/ByteTexts.h"
@@ -153,6 +154,12 @@ std::string AskDestinationFolder(TFormKivch& form, int title) {
     return AskFolder(&form, request);
 }
 
+bool AllDotNamed(const listing::ArchivePathList& entries) {
+    for (size_t row = 1; row < entries.RowCount(); ++row)
+        if (!create::IsDotNamed(entries.Path(row))) return false;
+    return true;
+}
+
 // "Move to..." inside the open archive: the marked entries go to another folder of it.
 void MoveEntriesInArchive(TFormKivch& form) {
     if (!HasNamedListing(form) || NoSelection(form) != 0 || !OpenArchiveTakesChanges(form)) return;
@@ -174,6 +181,10 @@ void MoveEntriesInArchive(TFormKivch& form) {
         return;
     }
     if (!answer.empty()) answer += "/";
+    const listing::ArchivePathList& all = form.state.listing.StringGridArchive;
+    // In a TAR whose names all begin with "./" the folder typed as "z" is stored as "./z".
+    if (all.RowCount() > 1 && !create::IsDotNamed(answer) && AllDotNamed(all))
+        answer = "./" + answer;
     struct Entry {
         std::string path;
         std::string target;
@@ -185,7 +196,6 @@ void MoveEntriesInArchive(TFormKivch& form) {
         if (grid.Cell(row, col::kSelection) == "1")
             entries.push_back({grid.Cell(row, col::kPath), answer + std::string(grid.NamePart(row)),
                                grid.IsFolderRow(row)});
-    const listing::ArchivePathList& all = form.state.listing.StringGridArchive;
     const std::unordered_set<std::string> names = browser::ArchiveEntryNames(all);
     const bool conflict = std::any_of(entries.begin(), entries.end(),
                                       [&](const Entry& e) { return names.count(e.target) != 0; });

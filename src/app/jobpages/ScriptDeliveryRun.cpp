@@ -25,23 +25,27 @@ std::string TerminalText(std::string text) {
     return text;
 }
 
-// A tool's failure as the task window's status says it: its own words, else its code's.
-std::string ToolFailureText(int code, const std::string& outputTail, const std::string& archive) {
+// A tool's failure as the task window's status says it: its own words (the Kiv engine's
+// refusal of backend's run among them), else its code's.
+std::string ToolFailureText(int code, const std::string& outputTail, const std::string& archive,
+                            const std::string& backend = "") {
     TaskOutput output;
     output.Append(outputTail);
     output.Finish();
     std::string status = ToolFailureStatus(output, "", code, archive);
+    if (status.empty()) status = EngineRefusalStatus(backend, code, outputTail);
     return status.empty() ? GetExitCodeText(code, false, "", DefaultLauncherTexts()) : status;
 }
 
 // The end of the first tool run that failed, as the task window's status says it, and what the
 // archive's run left out; empty when no tool failed.
-std::string FailedRunText(const extract::DeliveryOutcome& outcome) {
+std::string FailedRunText(const extract::DeliveryOutcome& outcome, const std::string& backend) {
     if (outcome.job.archives.empty()) return "";
     const extract::ArchiveOutcome& archive = outcome.job.archives.front();
     for (const extract::ToolRun& run : outcome.runs) {
         if (run.exitCode == 0 || run.exitCode == platform::kExitStoppedByUser) continue;
-        std::string status = ToolFailureText(run.exitCode, run.outputTail, archive.archive);
+        std::string status =
+            ToolFailureText(run.exitCode, run.outputTail, archive.archive, backend);
         if (!run.diskFailure.empty() && status.find(run.diskFailure) == std::string::npos)
             status += ": " + run.diskFailure;
         if (!archive.failedEntries.empty())
@@ -101,7 +105,8 @@ int RunScriptDelivery(const std::vector<std::string>& arguments, const DeliveryS
     if (outcome.job.archives.empty()) return 2;
     const extract::ArchiveOutcome& archive = outcome.job.archives.front();
     const int code = extract::RunEndCode(archive);
-    if (const std::string failed = FailedRunText(outcome); !failed.empty() && say.failed)
+    if (const std::string failed = FailedRunText(outcome, delivery.built.backendKey);
+        !failed.empty() && say.failed)
         say.failed(failed);
     return code;
 }
