@@ -442,7 +442,7 @@ ThroughPass PassThrough(const std::string& stage, const std::string& fresh,
             return !failed && compressor.WriteInput(data, size);
         };
         const auto consumed = [&](uint64_t at) {
-            constexpr uint64_t kAtOnce = uint64_t(8) << 20;
+            constexpr uint64_t kAtOnce = uint64_t(1) << 20;
             at &= ~uint64_t(4095);
             if (!keepStage || at < given + kAtOnce) return;
             if (!platform::GiveBackFileRoom(stage, given, at - given)) {
