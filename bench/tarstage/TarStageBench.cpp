@@ -366,6 +366,13 @@ std::string NamesIn(const std::string& archive, const ChangeFormat& format) {
         .output;
 }
 
+// The bytes of the TAR a compressed TAR holds.
+uint64_t TarSizeOf(const std::string& archive, const ChangeFormat& format) {
+    const auto counted = platform::RunAndCapture(
+        {"sh", "-c", std::string(format.decompress) + " < " + Quoted(archive) + " | wc -c"});
+    return std::strtoull(counted.output.c_str(), nullptr, 10);
+}
+
 void PrintChangeRow(const char* label, const std::vector<Timed>& runs, double handMedian,
                     uint64_t size, uint64_t handSize, uint64_t tarSize, uint64_t archiveSize) {
     std::vector<double> seconds;
@@ -402,12 +409,7 @@ void CompareChange(const std::string& label, const std::string& tree, const std:
             return;
         fs::rename(archive + ".part", archive);
     }
-    uint64_t tarSize = 0;
-    {
-        const auto listed = platform::RunAndCapture(
-            {"sh", "-c", std::string(format.decompress) + " < " + Quoted(archive) + " | wc -c"});
-        tarSize = std::strtoull(listed.output.c_str(), nullptr, 10);
-    }
+    const uint64_t tarSize = TarSizeOf(archive, format);
     const uint64_t archiveSize = fs::file_size(archive);
     std::printf("%s, .tar.%s changed (%.1f MB compressed by \"%s\", TAR %.1f MB):\n", label.c_str(),
                 format.extension, archiveSize / 1e6, format.compress, tarSize / 1e6);
@@ -483,12 +485,17 @@ void CompareChange(const std::string& label, const std::string& tree, const std:
         for (const Timed& run : program)
             disk = std::max(disk, run.peaks.disk);
         const double median = MedianOf(program);
+        // The TAR is the larger of the two, before the change and after it (an add grows it).
+        const uint64_t largerTar =
+            std::max(tarSize, TarSizeOf(work + "/program/t.tar." + format.extension, format));
         std::printf("      targets: within 1.25x by hand (%s), result within 2%% of by hand's size "
-                    "(%s), extra disk at most the TAR plus the new archive (%s); entries %s%s\n",
+                    "(%s), extra disk at most the TAR plus the new archive (%s: %.1f MB of "
+                    "%.1f MB); entries %s%s\n",
                     median <= 1.25 * handMedian ? "met" : "NOT MET",
                     double(programSize) <= 1.02 * double(handSize) ? "met" : "NOT MET",
-                    disk <= tarSize + programSize ? "met" : "NOT MET",
-                    same ? "as by hand" : "DIFFER from by hand", ok ? "" : "   (a run failed)");
+                    disk <= largerTar + programSize ? "met" : "NOT MET", disk / 1e6,
+                    (largerTar + programSize) / 1e6, same ? "as by hand" : "DIFFER from by hand",
+                    ok ? "" : "   (a run failed)");
         std::fflush(stdout);
     }
     for (const char* folder : {"/hand", "/program"})

@@ -248,21 +248,31 @@ std::string CheckedArchiveChange::Settle(const ArchiveChangeMade& change, bool t
 }
 
 std::string CheckedArchiveChange::ChangeTar(const ArchiveChangeMade& change) {
-    if (std::string why = platform::WhyNoTemporaryBeside(archive_); !why.empty())
-        return "no file can be written beside it: " + why;
     std::string unreadable;
     const TarEntryChange tarChange = TarChangeOf(change, unreadable);
     if (!unreadable.empty()) return unreadable;
+    if (through_)
+        return WriteTarChangeThrough(archive_, tarChange, *through_, [&](const std::string& tar) {
+            return WhyTarIsNot(tar, change);
+        });
+    if (std::string why = platform::WhyNoTemporaryBeside(archive_); !why.empty())
+        return "no file can be written beside it: " + why;
     const std::string state = ArchiveStateText(archive_);
     platform::TemporaryBeside temporary(archive_);
     if (std::string why = RewriteTarEntries(archive_, temporary.Path(), tarChange); !why.empty())
         return why;
-    const ArchiveReadBack after = List(temporary.Path());
+    if (std::string why = WhyTarIsNot(temporary.Path(), change); !why.empty()) return why;
+    return PutInArchivePlace(archive_, temporary, state);
+}
+
+std::string CheckedArchiveChange::WhyTarIsNot(const std::string& tar,
+                                              const ArchiveChangeMade& change) const {
+    const ArchiveReadBack after = List(tar);
     if (!after.read) return "the TAR written for it could not be read back: " + after.problem;
     if (std::string difference = ChangeDifference(before_.entries, change, after.entries);
         !difference.empty())
         return "the TAR written for it did not come out as asked: " + difference;
-    return PutInArchivePlace(archive_, temporary, state);
+    return {};
 }
 
 void CheckedArchiveChange::DropWayBack() {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "create/TarEntryRewrite.h"
+#include "create/TarStreamRewrite.h"
 #include "platform/RunJournal.h"
 
 #include <functional>
@@ -92,11 +93,17 @@ public:
     // where it can be, and the words say what did not happen.
     std::string Settle(const ArchiveChangeMade& change, bool toolFailed = false);
     // A TAR's change, written into a temporary beside it that takes its place only once read
-    // back whole. Empty when done; else why not (the archive as it was).
+    // back whole; a staged TAR given a write-through (WriteThrough) is changed straight into its
+    // compressed archive instead. Empty when done; else why not (the archive as it was).
     std::string ChangeTar(const ArchiveChangeMade& change);
+    // The archive is a staged TAR whose change goes straight into its compressed archive
+    // (nullptr: none, the TAR itself is changed).
+    void WriteThrough(TarWriteThrough* through) { through_ = through; }
 
 private:
     ArchiveReadBack List(const std::string& path) const;
+    // Why the TAR written for change does not hold it, read back; empty when it does.
+    std::string WhyTarIsNot(const std::string& tar, const ArchiveChangeMade& change) const;
     void DropWayBack();
 
     std::string archive_;
@@ -104,6 +111,7 @@ private:
     std::string password_;
     std::function<void()> whileWaiting_;
     ArchiveReadBack before_;
+    TarWriteThrough* through_ = nullptr;
     std::string wayBack_; // a second name of the archive as it was; empty when none
     platform::JournalEntry wayBackRecord_;
 };

@@ -32,6 +32,7 @@ constexpr size_t kPrefix = 345, kPrefixLength = 155;
 constexpr size_t kSparseExtended = 482;      // in a GNU sparse header
 constexpr size_t kExtensionExtended = 504;   // in each of its extension blocks
 constexpr uint64_t kMetaDataLimit = 1 << 24; // long names and extended records are small
+constexpr const char* kNotWritten = "the TAR written for it could not be written whole";
 
 uint64_t BlocksOf(uint64_t size) {
     return (size + kBlock - 1) / kBlock;
@@ -223,11 +224,43 @@ bool IsAtOrBelow(const std::string& key, const std::string& path) {
                            key[path.size()] == '/');
 }
 
+// The bytes of the new TAR, gathered into large pieces for the sink; once the sink takes no more,
+// nothing more goes to it.
+class TarOutput {
+public:
+    explicit TarOutput(const TarBytesSink& sink) : sink_(sink) { buffer_.reserve(kPiece); }
+    void write(const char* data, std::streamsize size) {
+        for (size_t left = size_t(size); ok_ && left > 0;) {
+            if (buffer_.empty() && left >= kPiece) { // a large piece goes as it is
+                ok_ = sink_(data, left);
+                return;
+            }
+            const size_t taken = std::min(left, kPiece - buffer_.size());
+            buffer_.insert(buffer_.end(), data, data + taken);
+            data += taken;
+            left -= taken;
+            if (buffer_.size() == kPiece) flush();
+        }
+    }
+    void flush() {
+        if (ok_ && !buffer_.empty()) ok_ = sink_(buffer_.data(), buffer_.size());
+        buffer_.clear();
+    }
+    explicit operator bool() const { return ok_; }
+
+private:
+    static constexpr size_t kPiece = 1 << 20;
+    const TarBytesSink& sink_;
+    std::vector<char> buffer_;
+    bool ok_ = true;
+};
+
 class TarCopy {
 public:
-    TarCopy(const std::string& from, const std::string& to, const TarEntryChange& change)
-        : in_(from, std::ios::binary), out_(to, std::ios::binary | std::ios::trunc),
-          change_(change), removedUsed_(change.removed.size()), renamedUsed_(change.renamed.size()),
+    TarCopy(const std::string& from, const TarBytesSink& sink, const TarEntryChange& change,
+            const std::function<void(uint64_t)>& consumed)
+        : in_(from, std::ios::binary), out_(sink), consumed_(consumed), change_(change),
+          removedUsed_(change.removed.size()), renamedUsed_(change.renamed.size()),
           addedUsed_(change.added.size()) {}
 
     std::string Run();
@@ -253,7 +286,8 @@ private:
     std::string WriteAdditionsLeft();
 
     std::ifstream in_;
-    std::ofstream out_;
+    TarOutput out_;
+    const std::function<void(uint64_t)>& consumed_;
     const TarEntryChange& change_;
     std::vector<bool> removedUsed_;
     std::vector<bool> renamedUsed_;
@@ -391,10 +425,12 @@ std::string TarCopy::ReadMember(Block block, Member& member) {
 std::string TarCopy::CopyData(uint64_t size) {
     for (uint64_t left = BlocksOf(size) * kBlock; left > 0;) {
         const size_t chunk = size_t(std::min<uint64_t>(left, buffer_.size()));
+        if (!out_) return kNotWritten;
         if (!in_.read(buffer_.data(), std::streamsize(chunk)))
             return "its TAR ends within an entry";
         out_.write(buffer_.data(), std::streamsize(chunk));
         left -= chunk;
+        if (consumed_) consumed_(uint64_t(in_.tellg()));
     }
     return {};
 }
@@ -467,10 +503,10 @@ std::string TarCopy::Rename(Member& member, const std::string* newName,
 
 std::string TarCopy::Run() {
     if (!in_) return "its TAR could not be read";
-    if (!out_) return "no file could be written for it";
     Block block{};
     bool ended = false;
     while (!ended) {
+        if (!out_) return kNotWritten;
         if (!ReadBlock(block)) {
             if (in_.gcount() != 0) return "its TAR ends within a header";
             break; // a TAR cut after a whole member: tar and 7-Zip read it so
@@ -538,7 +574,7 @@ std::string TarCopy::Run() {
     for (size_t i = 0; i < change_.renamed.size(); ++i)
         if (!renamedUsed_[i]) return "no entry of it is named " + change_.renamed[i].first;
     out_.flush();
-    if (!out_) return "the file written for it could not be written whole";
+    if (!out_) return kNotWritten;
     return {};
 }
 
@@ -571,7 +607,20 @@ std::string RewriteTarEntries(const std::string& from, const std::string& to,
     if (!platform::MakePrivateFile(to))
         return "the file for it could not be made beside it (" + std::string(std::strerror(errno)) +
                ")";
-    TarCopy copy(from, to, change);
+    std::ofstream file(to, std::ios::binary | std::ios::trunc);
+    if (!file) return "no file could be written for it";
+    const TarBytesSink sink = [&file](const char* data, size_t size) {
+        return bool(file.write(data, std::streamsize(size)));
+    };
+    std::string why = RewriteTarEntriesInto(from, sink, change);
+    if (why.empty() && !file.flush()) why = kNotWritten;
+    return why;
+}
+
+std::string RewriteTarEntriesInto(const std::string& from, const TarBytesSink& sink,
+                                  const TarEntryChange& change,
+                                  const std::function<void(uint64_t)>& consumed) {
+    TarCopy copy(from, sink, change, consumed);
     return copy.Run();
 }
 

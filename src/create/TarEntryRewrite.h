@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -38,5 +39,15 @@ struct TarEntryChange {
 // write that failed): to is then to be dropped.
 std::string RewriteTarEntries(const std::string& from, const std::string& to,
                               const TarEntryChange& change);
+
+// Takes the bytes of a TAR as they are written, in order; false once it can take no more.
+using TarBytesSink = std::function<bool(const char* data, size_t size)>;
+// The same, with the new TAR handed to sink as it is written (never a file of its own). The
+// bytes given are the whole TAR only when the answer is empty.
+// consumed, where given, is told how far from has been read (its bytes before that offset are
+// never read again).
+std::string RewriteTarEntriesInto(const std::string& from, const TarBytesSink& sink,
+                                  const TarEntryChange& change,
+                                  const std::function<void(uint64_t)>& consumed = {});
 
 } // namespace create

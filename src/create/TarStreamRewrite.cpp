@@ -1,5 +1,6 @@
 #include "create/TarStreamRewrite.h"
 
+#include "crypto/Checksums.h"
 #include "platform/ChildProcess.h"
 #include "platform/FileSystem.h"
 #include "platform/FileTransfer.h"
@@ -11,11 +12,13 @@
 #include "util/FileSignatures.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <chrono>
 #include <condition_variable>
 #include <cstring>
 #include <fcntl.h>
+#include <fstream>
 #include <mutex>
 #include <sys/stat.h>
 #include <thread>
@@ -151,6 +154,11 @@ std::vector<std::string> WordsOf(TarStream stream, const ToolLocations& tools, b
             words.push_back(std::string(program->levelSwitch) + program->defaultLevel);
         words.insert(words.end(), level.extraWords.begin(), level.extraWords.end());
     }
+    // No file: the stream comes on standard input (7-Zip is told so).
+    if (file.empty()) {
+        if (!program->endsSwitches) words.push_back("-si");
+        return words;
+    }
     if (program->endsSwitches) words.push_back("--");
     words.push_back(file);
     return words;
@@ -228,15 +236,13 @@ size_t ReadUpTo(int fd, char* buffer, size_t size) {
     return got;
 }
 
-// Whether the words write exactly the bytes of the file expected on their standard output. Why
-// not, in words, in why.
-bool ExpandsTo(const std::vector<std::string>& words, const std::string& expected, std::string& why,
-               const TarStreamRewriteHooks& hooks) {
-    const platform::ScopedFd file = platform::OpenRegularFileForReading(expected);
-    if (!file.valid()) {
-        why = expected + ": " + std::strerror(errno);
-        return false;
-    }
+// Runs words to their end, handing what they write on standard output to sink as it comes, in
+// large pieces, on a thread of its own (the window's thread keeps the window live meanwhile).
+// sink returns false to stop the tool (the rest is not read). True when the tool ended with 0
+// and sink took everything; else why not, in words, in why (sinkWhy: what sink said).
+bool ExpandInto(const std::vector<std::string>& words, const TarBytesSink& sink,
+                const std::function<std::string()>& sinkWhy, std::string& why,
+                const TarStreamRewriteHooks& hooks) {
     platform::ChildProcess child;
     child.executable = words.front();
     child.parameters.assign(words.begin() + 1, words.end());
@@ -246,20 +252,12 @@ bool ExpandsTo(const std::vector<std::string>& words, const std::string& expecte
         why = child.StartError();
         return false;
     }
-    std::string errors, chunk, expectedBytes;
-    bool same = true;
-    const auto compare = [&] {
-        if (!same || chunk.empty()) {
-            chunk.clear();
-            return;
-        }
-        expectedBytes.resize(chunk.size());
-        const size_t got = ReadUpTo(file.get(), expectedBytes.data(), chunk.size());
-        same = got == chunk.size() && std::memcmp(expectedBytes.data(), chunk.data(), got) == 0;
+    std::string errors, chunk;
+    bool taken = true;
+    const auto hand = [&] {
+        if (taken && !chunk.empty()) taken = sink(chunk.data(), chunk.size());
         chunk.clear();
     };
-    // The bytes are read and compared on a thread of their own, in large reads as fast as the
-    // tool gives them; the window's thread keeps the window live meanwhile.
     constexpr size_t kChunk = 8 << 20;
     int code = -1;
     std::mutex mutex;
@@ -271,17 +269,16 @@ bool ExpandsTo(const std::vector<std::string>& words, const std::string& expecte
         while (child.Running()) {
             child.WaitForOutput(50);
             child.ReadAvailable(chunk, kChunk);
-            compare();
+            hand();
             std::string more;
             child.ReadAvailableErrors(more);
             KeepTail(errors, more);
-            // A difference is enough: the rest is not read.
-            if (!same) child.Terminate();
+            if (!taken) child.Terminate();
         }
         std::string more;
         code = child.WaitForExit(&chunk, &more);
         KeepTail(errors, more);
-        compare();
+        hand();
         std::lock_guard<std::mutex> lock(mutex);
         done = true;
         ended.notify_all();
@@ -300,13 +297,245 @@ bool ExpandsTo(const std::vector<std::string>& words, const std::string& expecte
         why = stopped;
         return false;
     }
-    char extra = 0;
-    if (same && ReadUpTo(file.get(), &extra, 1) != 0) same = false;
-    if (same && code == 0) return true;
-    why = same ? "its check ended with code " + std::to_string(code)
-               : std::string("it does not give back the TAR's bytes");
+    if (!taken) {
+        why = sinkWhy();
+        return false;
+    }
+    if (code == 0) return true;
+    why = "its check ended with code " + std::to_string(code);
     if (!Trimmed(errors).empty()) why += ": " + Trimmed(errors);
     return false;
+}
+
+// Whether the words write exactly the bytes of the file expected on their standard output. Why
+// not, in words, in why.
+bool ExpandsTo(const std::vector<std::string>& words, const std::string& expected, std::string& why,
+               const TarStreamRewriteHooks& hooks) {
+    const platform::ScopedFd file = platform::OpenRegularFileForReading(expected);
+    if (!file.valid()) {
+        why = expected + ": " + std::strerror(errno);
+        return false;
+    }
+    std::string expectedBytes;
+    const TarBytesSink compare = [&](const char* data, size_t size) {
+        expectedBytes.resize(size);
+        const size_t got = ReadUpTo(file.get(), expectedBytes.data(), size);
+        return got == size && std::memcmp(expectedBytes.data(), data, got) == 0;
+    };
+    const auto differs = [] { return std::string("it does not give back the TAR's bytes"); };
+    if (!ExpandInto(words, compare, differs, why, hooks)) return false;
+    char extra = 0;
+    if (ReadUpTo(file.get(), &extra, 1) == 0) return true;
+    why = differs();
+    return false;
+}
+
+// The bytes of a stream as far as a change's check needs them: their count and CRC-32.
+struct StreamDigest {
+    uint64_t length = 0;
+    uint32_t crc = 0;
+    StreamDigest() { Crc32Start(crc); }
+    void Feed(const char* data, size_t size) {
+        length += size;
+        for (size_t at = 0; at < size;) {
+            const uint16_t piece = uint16_t(std::min<size_t>(size - at, 0xffff));
+            Crc32Feed(crc, data + at, piece);
+            at += piece;
+        }
+    }
+    bool operator==(const StreamDigest& other) const {
+        return length == other.length && crc == other.crc;
+    }
+};
+
+// A file written in large pieces by one thread; the first failure is kept (its errno), and
+// nothing is written after it.
+struct PieceFile {
+    std::ofstream out;
+    int error = 0;
+    bool Open(const std::string& path) {
+        if (!platform::MakePrivateFile(path)) {
+            error = errno;
+            return false;
+        }
+        out.open(path, std::ios::binary | std::ios::trunc);
+        if (!out) error = errno != 0 ? errno : EIO;
+        return error == 0;
+    }
+    bool Write(const char* data, size_t size) {
+        if (error == 0 && !out.write(data, std::streamsize(size))) error = errno != 0 ? errno : EIO;
+        return error == 0;
+    }
+    bool Close() {
+        if (error == 0 && !out.flush()) error = errno != 0 ? errno : EIO;
+        out.close();
+        return error == 0;
+    }
+};
+
+void Prepare(platform::ChildProcess& child, const std::vector<std::string>& words) {
+    child.executable = words.front();
+    child.parameters.assign(words.begin() + 1, words.end());
+    child.output = platform::OutputMode::CaptureSeparately;
+    child.inputPipe = true;
+    child.largePipes = true;
+    child.endsWithProgram = true;
+}
+
+// How the one pass of a change written straight through ended.
+struct ThroughPass {
+    std::string ended;          // stopped by the user or the watch (its words)
+    std::string startError;     // a tool that could not be started
+    int compressCode = -1;      // the compressor's exit code
+    std::string compressErrors; // the end of what it said
+    int expandCode = -1;        // the expander's
+    std::string expandErrors;
+    std::string fedWhy;          // why the rewrite did not give the whole TAR
+    int archiveError = 0;        // errno of the new archive's write that failed
+    int stageError = 0;          // errno of the new stage's write that failed
+    StreamDigest written, given; // what went into the compressor, what the expander gave back
+    bool stageTouched = false;   // room of the old stage was given back: it is gone
+    bool freshWhole = false;     // the new stage was written whole beside it
+};
+
+// The change's one pass: the rewritten members of stage go into the compressor as they are
+// read; what the compressor writes goes into the new archive and, as it comes, into the expander,
+// whose output is counted against what went in: the check runs with the compression, not after
+// it. Where the old stage's room can be given back behind its reading, the expander's output is
+// also written as the new stage (fresh), so that the two together never take more than one TAR.
+ThroughPass PassThrough(const std::string& stage, const std::string& fresh,
+                        const TarEntryChange& change, const std::string& temporary,
+                        const std::vector<std::string>& compressWords,
+                        const std::vector<std::string>& expandWords,
+                        const TarStreamRewriteHooks& hooks) {
+    ThroughPass pass;
+    platform::ChildProcess compressor, expander;
+    Prepare(compressor, compressWords);
+    Prepare(expander, expandWords);
+    if (!compressor.Start()) {
+        pass.startError = compressor.StartError();
+        return pass;
+    }
+    if (!expander.Start()) {
+        compressor.Terminate();
+        pass.startError = expander.StartError();
+        return pass;
+    }
+    PieceFile archiveFile, stageFile;
+    archiveFile.Open(temporary);
+    std::atomic<bool> keepStage{stageFile.Open(fresh)};
+    std::atomic<bool> failed{archiveFile.error != 0};
+    std::atomic<bool> compressed{false};
+    std::mutex mutex;
+    std::condition_variable wake;
+    int running = 3;
+    const auto finished = [&] {
+        std::lock_guard<std::mutex> lock(mutex);
+        --running;
+        wake.notify_all();
+    };
+    constexpr size_t kChunk = 8 << 20;
+    std::thread feeder([&] {
+        uint64_t given = 0;
+        const TarBytesSink sink = [&](const char* data, size_t size) {
+            pass.written.Feed(data, size);
+            return !failed && compressor.WriteInput(data, size);
+        };
+        const auto consumed = [&](uint64_t at) {
+            constexpr uint64_t kAtOnce = uint64_t(1) << 20;
+            at &= ~uint64_t(4095);
+            if (!keepStage || at < given + kAtOnce) return;
+            if (!platform::GiveBackFileRoom(stage, given, at - given)) {
+                // Without it the new stage would stand beside the whole old one: it is made
+                // from the new archive afterwards.
+                keepStage = false;
+                return;
+            }
+            given = at;
+            pass.stageTouched = true;
+        };
+        pass.fedWhy = RewriteTarEntriesInto(stage, sink, change, consumed);
+        compressor.CloseInput();
+        finished();
+    });
+    std::thread tee([&] {
+        std::string chunk;
+        bool feeding = true;
+        const auto hand = [&] {
+            if (chunk.empty()) return;
+            if (!archiveFile.Write(chunk.data(), chunk.size()))
+                failed = true;
+            else if (feeding)
+                feeding = expander.WriteInput(chunk.data(), chunk.size());
+            chunk.clear();
+        };
+        while (compressor.Running()) {
+            compressor.WaitForOutput(50);
+            compressor.ReadAvailable(chunk, kChunk);
+            hand();
+            std::string more;
+            compressor.ReadAvailableErrors(more);
+            KeepTail(pass.compressErrors, more);
+        }
+        std::string more;
+        pass.compressCode = compressor.WaitForExit(&chunk, &more);
+        KeepTail(pass.compressErrors, more);
+        hand();
+        if (!archiveFile.Close()) failed = true;
+        expander.CloseInput();
+        compressed = true;
+        finished();
+    });
+    std::thread hasher([&] {
+        std::string chunk;
+        const auto take = [&] {
+            if (chunk.empty()) return;
+            pass.given.Feed(chunk.data(), chunk.size());
+            if (keepStage && !stageFile.Write(chunk.data(), chunk.size())) failed = true;
+            chunk.clear();
+        };
+        while (expander.Running()) {
+            expander.WaitForOutput(50);
+            expander.ReadAvailable(chunk, kChunk);
+            take();
+            std::string more;
+            expander.ReadAvailableErrors(more);
+            KeepTail(pass.expandErrors, more);
+        }
+        std::string more;
+        pass.expandCode = expander.WaitForExit(&chunk, &more);
+        KeepTail(pass.expandErrors, more);
+        take();
+        finished();
+    });
+    // The compressor is watched while it runs (the expander waits on it, doing nothing, for as
+    // long as it takes), the expander once the compressor is done.
+    platform::NoRoomWatch compressWatch(compressor.Pid(), {});
+    platform::NoRoomWatch expandWatch(expander.Pid(), {});
+    bool ending = false;
+    for (std::unique_lock<std::mutex> lock(mutex); running > 0;) {
+        wake.wait_for(lock, std::chrono::milliseconds(20));
+        if (running == 0) break;
+        lock.unlock();
+        if (hooks.processEvents) hooks.processEvents();
+        if (pass.ended.empty())
+            pass.ended = compressed ? WhyEnded(expander, expandWatch, hooks)
+                                    : WhyEnded(compressor, compressWatch, hooks);
+        // A failed write, a stop or a stall ends both tools: every thread then sees its end.
+        if (!ending && (failed || !pass.ended.empty())) {
+            ending = true;
+            compressor.Terminate();
+            expander.Terminate();
+        }
+        lock.lock();
+    }
+    feeder.join();
+    tee.join();
+    hasher.join();
+    pass.archiveError = archiveFile.error;
+    pass.freshWhole = keepStage && stageFile.Close();
+    if (keepStage) pass.stageError = stageFile.error;
+    return pass;
 }
 
 bool SyncFile(const std::string& path) {
@@ -410,6 +639,105 @@ std::string ReplaceWithCompressedTar(const std::string& archive, const std::stri
         return "the " + TarStreamName(stream) + " stream written for it was not whole (" +
                notWhole + ")";
     return PutInArchivePlace(archive, temporary, archiveState);
+}
+
+std::string WriteTarChangeThrough(const std::string& stage, const TarEntryChange& change,
+                                  TarWriteThrough& through, const TarReadBack& readBack) {
+    const std::string& archive = through.archive;
+    if (std::string why = WhyTarStreamCannotBeWritten(archive, through.tools); !why.empty())
+        return why;
+    if (!through.archiveState.empty() && ArchiveStateText(archive) != through.archiveState)
+        return "it was written by another program since it was opened, so it was left as it is";
+    if (std::string why = platform::WhyNoTemporaryBeside(archive); !why.empty())
+        return "no file can be written beside it: " + why;
+    const TarStream stream = TarStreamOf(archive);
+    const std::string streamName = TarStreamName(stream);
+    if (through.writing) through.writing(true);
+    struct EndWriting {
+        TarWriteThrough& through;
+        ~EndWriting() {
+            if (through.writing) through.writing(false);
+        }
+    } endWriting{through};
+    // The members go into the compressor as they are read: no second TAR is ever on disk. Fed
+    // through a pipe, zstd writes its window into the frame at any size, so the level stays
+    // readable for the next change.
+    platform::TemporaryBeside temporary(archive);
+    const std::string fresh = platform::TemporaryNameBeside(stage, ".new");
+    struct DropFresh {
+        const std::string& path;
+        ~DropFresh() { ::unlink(path.c_str()); }
+    } dropFresh{fresh};
+    const std::string notWhole = "the " + streamName + " stream written for it was not whole (";
+    const auto stageUnwritten = [&](int error) {
+        const std::string folder = platform::PathBeforeDelimiter(stage);
+        if (error == ENOSPC || error == EDQUOT)
+            return "the disk of " + folder + " is full, so the copy of its TAR could not be " +
+                   "made again there";
+        return "the copy of its TAR could not be made again (" + stage + ": " +
+               std::strerror(error) + ")";
+    };
+    const ThroughPass pass = PassThrough(
+        stage, fresh, change, temporary.Path(),
+        TarStreamCompressWords(stream, through.tools, {}, StreamLevelOf(stream, archive)),
+        TarStreamExpandWords(stream, through.tools, {}), through.hooks);
+    // Once room of the stage was given back, the archive is the way back.
+    through.stageLost = pass.stageTouched;
+    if (!pass.startError.empty()) return pass.startError;
+    if (!pass.ended.empty()) return pass.ended;
+    // A write that failed ended the tools: it is what is said.
+    if (pass.stageError != 0 && pass.archiveError == 0) return stageUnwritten(pass.stageError);
+    if (pass.archiveError != 0 || pass.compressCode != 0) {
+        // A tool that failed for want of room says little of it: the disk is named.
+        if (std::string noRoom = platform::WhyNoRewriteBeside(archive); !noRoom.empty())
+            return noRoom;
+        if (pass.archiveError != 0)
+            return "the file written for it could not be written: " +
+                   std::string(std::strerror(pass.archiveError));
+        std::string why = "its " + streamName + " stream could not be written (code " +
+                          std::to_string(pass.compressCode) + ")";
+        if (!Trimmed(pass.compressErrors).empty()) why += ": " + Trimmed(pass.compressErrors);
+        return why;
+    }
+    if (!pass.fedWhy.empty()) return pass.fedWhy;
+    if (pass.expandCode != 0) {
+        std::string why = notWhole + "its check ended with code " + std::to_string(pass.expandCode);
+        if (!Trimmed(pass.expandErrors).empty()) why += ": " + Trimmed(pass.expandErrors);
+        return why + ")";
+    }
+    if (!(pass.given == pass.written)) return notWhole + "it does not give back the TAR's bytes)";
+    if (pass.freshWhole) {
+        // The new stage is what the new archive gave back: it takes the stage's name.
+        through.stageLost = true;
+        if (platform::RenameReplacing(fresh, stage) != platform::TransferResult::Done)
+            return stageUnwritten(errno);
+    } else {
+        // The stage as it was is needed no more: its room goes to the new stage, made from the
+        // new archive, which must give back the same bytes again.
+        through.stageLost = true;
+        ::unlink(fresh.c_str());
+        if (::unlink(stage.c_str()) != 0) return stageUnwritten(errno);
+        PieceFile file;
+        if (!file.Open(stage)) return stageUnwritten(file.error);
+        StreamDigest given;
+        const TarBytesSink keep = [&](const char* data, size_t size) {
+            given.Feed(data, size);
+            return file.Write(data, size);
+        };
+        std::string why;
+        if (!ExpandInto(
+                TarStreamExpandWords(stream, through.tools, temporary.Path()), keep,
+                [&] { return stageUnwritten(file.error); }, why, through.hooks))
+            return file.error != 0 ? stageUnwritten(file.error) : notWhole + why + ")";
+        if (!file.Close()) return stageUnwritten(file.error);
+        if (!(given == pass.written)) return notWhole + "it does not give back the TAR's bytes)";
+    }
+    if (std::string why = readBack ? readBack(stage) : std::string(); !why.empty()) return why;
+    if (std::string why = PutInArchivePlace(archive, temporary, through.archiveState); !why.empty())
+        return why;
+    through.stageLost = false;
+    through.written = true;
+    return {};
 }
 
 std::string ExpandCompressedTar(const std::string& archive, const std::string& tar,

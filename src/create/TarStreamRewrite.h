@@ -1,5 +1,6 @@
 #pragma once
 
+#include "create/TarEntryRewrite.h"
 #include "create/TarStreamLevel.h"
 #include "platform/TemporaryBeside.h"
 #include "util/ToolResolver.h"
@@ -37,10 +38,10 @@ std::string TarStreamName(TarStream stream);
 // of stream, or the program is missing; empty when it can.
 std::string WhyTarStreamCannotBeWritten(const std::string& archive, const ToolLocations& tools);
 
-// The words that write tar, compressed as stream at level (where it is unknown, the default of
-// the program), to standard output; and those that write file's stream expanded to standard
-// output. The program is the best one here for the kind: one that uses every core where one is
-// installed. Empty where no program here does it.
+// The words that write tar (empty: standard input), compressed as stream at level (where it is
+// unknown, the default of the program), to standard output; and those that write file's stream
+// expanded to standard output. The program is the best one here for the kind: one that uses every
+// core where one is installed. Empty where no program here does it.
 std::vector<std::string> TarStreamCompressWords(TarStream stream, const ToolLocations& tools,
                                                 const std::string& tar,
                                                 const StreamLevel& level = {});
@@ -64,6 +65,35 @@ struct TarStreamRewriteHooks {
 std::string ReplaceWithCompressedTar(const std::string& archive, const std::string& tar,
                                      const std::string& archiveState, const ToolLocations& tools,
                                      const TarStreamRewriteHooks& hooks);
+
+// A change of a staged TAR goes straight into the compressed TAR the stage was taken from.
+struct TarWriteThrough {
+    std::string archive;      // the compressed TAR (the file behind its links)
+    std::string archiveState; // ArchiveStateText of it as the stage was taken from it
+    ToolLocations tools;
+    TarStreamRewriteHooks hooks;
+    // Called with true as the write begins, with false as it ends (the window shows it).
+    std::function<void(bool)> writing;
+    // After a write: the archive holds the change, and the stage the TAR it gives back.
+    bool written = false;
+    // After a write that failed once the stage was given up: the stage is to be made again
+    // from the archive.
+    bool stageLost = false;
+};
+
+// Says whether the TAR at a path holds what a change must make of it: empty when it does, else
+// why not, in words for the user.
+using TarReadBack = std::function<std::string(const std::string& tar)>;
+
+// Writes the staged TAR stage with change made straight into a new compressed archive beside
+// through.archive, at its level: the members go into the compressor as they are read, counted
+// as they go. Once that is written the stage is given up and made again from the new archive,
+// which must give back exactly the bytes written; readBack then judges the new stage; only then
+// the new archive takes the archive's place (its mode, owner and group kept). The most it holds
+// on disk at once is one TAR and the new archive. Empty when done; else why not, in words for
+// the user, the archive as it was and through.stageLost telling whether the stage went.
+std::string WriteTarChangeThrough(const std::string& stage, const TarEntryChange& change,
+                                  TarWriteThrough& through, const TarReadBack& readBack);
 
 // Writes the TAR of the compressed TAR archive into the new file tar (which must not exist).
 // Empty when done; else why not, and tar is to be dropped.

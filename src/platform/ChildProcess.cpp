@@ -474,6 +474,10 @@ bool ChildProcess::Start() {
         }
     }
 
+    // A stream of much data wakes its reader and its writer far less often through large pipes.
+    if (largePipes)
+        for (int fd : {inPipe[1], outPipe[0]})
+            if (fd >= 0) ::fcntl(fd, F_SETPIPE_SZ, kCopiedPipeBytes);
     CloseFd(outPipe[1]);
     CloseFd(errPipe[1]);
     CloseFd(inPipe[0]);
@@ -634,6 +638,10 @@ FeederCopyEnd ChildProcess::FeederCopyResult() const {
 }
 
 bool ChildProcess::WriteInput(const std::string& text) {
+    return WriteInput(text.data(), text.size());
+}
+
+bool ChildProcess::WriteInput(const char* data, size_t size) {
     if (inputFd_ < 0) return false;
     // A child that ends without reading its input must not end this program. SIGPIPE is blocked
     // for this thread only (other threads keep their handling), and one raised by the write is
@@ -645,7 +653,7 @@ bool ChildProcess::WriteInput(const std::string& text) {
     sigpending(&pendingBefore);
     bool wasPending = sigismember(&pendingBefore, SIGPIPE) == 1;
     pthread_sigmask(SIG_BLOCK, &pipeSignal, &previousMask);
-    bool ok = WriteAll(inputFd_, text.data(), text.size());
+    bool ok = WriteAll(inputFd_, data, size);
     if (!ok && errno == EPIPE && !wasPending) {
         const timespec noWait{0, 0};
         while (sigtimedwait(&pipeSignal, nullptr, &noWait) < 0 && errno == EINTR) {

@@ -37,6 +37,8 @@ public:
     std::string workingFolder; // empty: the program's current folder
     OutputMode output = OutputMode::CaptureMerged;
     bool inputPipe = false; // open standard input as a pipe for WriteInput
+    // The input and output pipes hold a megabyte each (a tool that streams much data).
+    bool largePipes = false;
     // Without an input pipe or a feeder: standard input is this program's own (a stage of the
     // pipe this program reads, a terminal), not /dev/null.
     bool inheritInput = false;
@@ -119,6 +121,7 @@ public:
 
     // Standard input, when inputPipe was set.
     bool WriteInput(const std::string& text);
+    bool WriteInput(const char* data, size_t size);
     void CloseInput();
 
     // Ends the program and its process group (TERM, then KILL after a grace time); the exit

@@ -438,6 +438,12 @@ int MakeOwnFolderPrivate(const std::string& path) {
     return (before & 077) != 0 ? int(before) : -1;
 }
 
+bool GiveBackFileRoom(const std::string& path, uint64_t offset, uint64_t length) {
+    const ScopedFd file(::open(path.c_str(), O_WRONLY | O_NOFOLLOW | O_CLOEXEC));
+    return file.valid() && ::fallocate(file.get(), FALLOC_FL_PUNCH_HOLE | FALLOC_FL_KEEP_SIZE,
+                                       off_t(offset), off_t(length)) == 0;
+}
+
 bool MakePrivateFile(const std::string& path) {
     return ScopedFd(
                ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600))

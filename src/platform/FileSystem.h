@@ -82,6 +82,9 @@ bool WriteNewFileAtomically(const std::string& path, const std::string& content)
 // over anything at that name: a file written there afterwards is never more open than that.
 // False on any failure, errno then holding the reason.
 bool MakePrivateFile(const std::string& path);
+// Gives back the disk room of the bytes [offset, offset + length) of the file at path, which then
+// read as zeros (its size stays). False where its file system cannot (errno then says why).
+bool GiveBackFileRoom(const std::string& path, uint64_t offset, uint64_t length);
 
 // The file a write to path reaches: the file the links at path lead to, however many (the links
 // stay as they are), or path itself when it is no link.

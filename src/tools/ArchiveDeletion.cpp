@@ -80,6 +80,7 @@ int DeleteMarkedEntries(DeletionContext& context, const extract::ExtractInputs& 
         if (entry.marked) change.removed.push_back(EntryPathOf(entry.archivePath));
     create::CheckedArchiveChange checked(inputs.archive, sevenZip, built.ArchiverStdinText,
                                          run.hooks.processEvents);
+    checked.WriteThrough(context.stageWriteThrough);
     if (const std::string why = checked.Begin(); !why.empty())
         return Refused(context, inputs.archive, why);
     if (checked.IsTar()) {

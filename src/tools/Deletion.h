@@ -19,6 +19,10 @@ struct ListingState;
 // and never leaves the tree it was given.
 
 // What the routines need of the program around them.
+namespace create {
+struct TarWriteThrough;
+}
+
 struct DeletionContext {
     DeletionContext(const ProgramFolders& folders, ProcessOptions& processOptions,
                     MessageDialogs& dialogs, const LanguageState& language)
@@ -29,7 +33,9 @@ struct DeletionContext {
     MessageDialogs& dialogs;
     const LanguageState& language;
     listing::ListingState* listingState = nullptr; // the open archive's preview folders
-    int wipeLevel = 0;                             // "[erase file options: security level]"
+    // Where a change of the open staged TAR goes straight to (nullptr: none).
+    create::TarWriteThrough* stageWriteThrough = nullptr;
+    int wipeLevel = 0;       // "[erase file options: security level]"
     int skipLockedFiles = 0; // "[skip deletion of locked files without interactive confirmation]"
     unsigned char desktopKind = 0;
     // Lets the window paint and handle input; empty while no window is shown.

@@ -10,6 +10,7 @@
 #include "support/TreeSnapshot.h"
 
 #include <chrono>
+#include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -223,9 +224,8 @@ TEST_F(ChangeEnds, AWriteBackOntoAFullDiskEndsSaidAndLeavesNoTool) {
     EXPECT_TRUE(ended.byItself) << ended.errors;
     EXPECT_EQ(ended.code, 2) << ended.errors;
     EXPECT_NE(ended.errors.find("dialog: Error: " + archive +
-                                "\\r\\n\\r\\nThe change was not written to this archive: the "
-                                "disk of " +
-                                disk.path() + " is full"),
+                                "\\r\\n\\r\\nNothing was deleted: the disk of " + disk.path() +
+                                " is full"),
               std::string::npos)
         << ended.errors;
     EXPECT_EQ(testing_support::ReadWholeFile(archive), before);
@@ -237,19 +237,61 @@ TEST_F(ChangeEnds, AWriteBackOntoAFullDiskEndsSaidAndLeavesNoTool) {
     EXPECT_EQ(names, (std::set<std::string>{".filler", "t.tar.bz2"}));
 }
 
-// The work folder's disk has room for the staged TAR but not for the TAR 7-Zip writes in its
-// place: the delete says the full disk by name and ends with 2, the archive left as it was.
+// One disk holds the archive and the work folder, with room for the archive, its staged TAR and
+// the new archive, but not for a second TAR: a change writes no second TAR, so the delete lands.
+TEST_F(ChangeEnds, ADiskWithRoomForOneTarAndTheNewArchiveTakesTheChange) {
+    testing_support::SmallTmpfs disk("40m", root + "cache");
+    if (!disk.Mounted()) GTEST_SKIP() << testing_support::SmallTmpfs::WhyNotMounted();
+    // Lines of a log (27 MB): its TAR is many times its gzip stream (under 2 MB).
+    fs::remove_all(root + "src");
+    user.root().Write("src/a.txt", "alpha\n");
+    user.root().Write("src/b.txt", "beta\n");
+    {
+        std::ofstream out(root + "src/big.bin", std::ios::binary);
+        char line[64];
+        for (int i = 0; i < 700000; ++i)
+            out.write(line,
+                      std::snprintf(line, sizeof line, "entry %07d: request done, status ok\n", i));
+    }
+    const std::string archive = Make(disk / "t.tar.gz", "gzip");
+    ASSERT_LT(fs::file_size(archive) * 8, fs::file_size(root + "src/big.bin"));
+    const app_test::ProgramEnd ended =
+        Run(archive, DeleteSteps("t.tar.gz") + "; waitfor ListViewBrowser[0]=b.txt; close");
+    EXPECT_TRUE(ended.byItself) << ended.errors;
+    EXPECT_EQ(ended.code, 0) << ended.errors;
+    EXPECT_EQ(Entries(archive, "gzip"), (std::set<std::string>{"b.txt", "big.bin"}));
+    EXPECT_EQ(platform::RunAndCapture({"sh", "-c",
+                                       "gzip -dc < \"$0\" | tar -xOf - big.bin | cmp - \"$1\"",
+                                       archive, root + "src/big.bin"})
+                  .exitCode,
+              0);
+}
+
+// The work folder's disk has room for the staged TAR but not for the TAR an add makes of it: the
+// add says the full disk by name and ends with 2, the archive left as it was and its entries
+// shown again.
 TEST_F(ChangeEnds, ACacheTooSmallForTheNewTarIsSaid) {
     testing_support::SmallTmpfs cache("12m", root + "cache");
     if (!cache.Mounted()) GTEST_SKIP() << testing_support::SmallTmpfs::WhyNotMounted();
     MakeSource(7);
     const std::string archive = Make(w + "t.tar.gz", "gzip");
     const std::string before = testing_support::ReadWholeFile(archive);
+    std::string added(6 << 20, '\0');
+    std::mt19937_64 random(6);
+    for (char& byte : added)
+        byte = char(random());
+    user.root().Write("new/new.bin", added);
     const app_test::ProgramEnd ended =
-        Run(archive, DeleteSteps("t.tar.gz") + "; waitfor FormDlg/bok; click FormDlg/bok; close");
+        Run(archive, "waitfor Formkivch=t.tar.gz | .tar; waitfor ListViewBrowser[0]=a.txt; "
+                     "click ButtonUn7zaAdd; file " +
+                         root +
+                         "new/new.bin; click pmAddFile; waitfor StringGridAdd[1]; "
+                         "click ButtonArchiveOK; waitfor FormDlg/byes; click FormDlg/byes; "
+                         "waitfor FormDlg/bok; click FormDlg/bok; "
+                         "waitfor ListViewBrowser[0]=a.txt; close");
     EXPECT_TRUE(ended.byItself) << ended.errors;
     EXPECT_EQ(ended.code, 2) << ended.errors;
-    EXPECT_NE(ended.errors.find("The archive was not changed: the disk of " + cache.path()),
+    EXPECT_NE(ended.errors.find("The files were not added: the disk of " + cache.path()),
               std::string::npos)
         << ended.errors;
     EXPECT_NE(ended.errors.find(" is full"), std::string::npos) << ended.errors;

@@ -333,6 +333,7 @@ struct Unwritten {
     const char* what;
     const char* steps;
     const char* told; // the dump line that holds the words; empty: a message said them
+    const char* said; // how the road says what did not happen, before the full disk
 };
 
 void PrintTo(const Unwritten& unwritten, std::ostream* out) {
@@ -354,7 +355,8 @@ TEST_P(FullDisk, AChangeThatCannotBeWrittenIsSaidAndUndone) {
     EXPECT_TRUE(ended.byItself) << ended.errors;
     EXPECT_EQ(ended.code, 2) << ended.errors;
     EXPECT_EQ(ended.errors.find("test step failed"), std::string::npos) << ended.errors;
-    const std::string words = archive + "\\r\\n\\r\\nThe change was not written to this archive";
+    const std::string words =
+        archive + "\\r\\n\\r\\n" + unwritten.said + ": the disk of " + disk.path() + " is full";
     if (*unwritten.told == '\0') {
         EXPECT_NE(ended.errors.find("dialog: Error: " + words), std::string::npos) << ended.errors;
     } else {
@@ -375,12 +377,12 @@ INSTANTIATE_TEST_SUITE_P(
                                 "click ListViewBrowser[1]; click pmdelfromarchive; "
                                 "waitfor FormDlg/byes; click FormDlg/byes; waitfor FormDlg/bok; "
                                 "click FormDlg/bok",
-                                ""},
+                                "", "Nothing was deleted"},
                       Unwritten{"add",
                                 "click ButtonUn7zaAdd; file {new}; click pmAddFile; "
                                 "waitfor StringGridAdd[1]; click ButtonArchiveOK; "
                                 "waitfor FormDlg/bok; click FormDlg/bok",
-                                ""}),
+                                "", "The files were not added"}),
     testing_support::CaseName<Unwritten>);
 
 // Inside an archive that cannot take a changed file back (zpaq, CAB), the user learns, before the

@@ -56,6 +56,27 @@ const Kind kKinds[] = {
     {"lzma", "t.tar.lzma", "xz --format=lzma", TarStream::Lzma},
 };
 
+// What a change written straight into archive starts from.
+create::TarWriteThrough ThroughOf(const std::string& archive) {
+    create::TarWriteThrough through;
+    through.archive = archive;
+    through.archiveState = create::ArchiveStateText(archive);
+    through.tools = BuiltTools();
+    return through;
+}
+
+create::TarEntryChange Removed(const std::string& name) {
+    create::TarEntryChange change;
+    change.removed = {name};
+    return change;
+}
+
+create::TarEntryChange Added(const std::string& source, const std::string& name) {
+    create::TarEntryChange change;
+    change.added = {{source, name}};
+    return change;
+}
+
 class TarStreamRewrite : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -85,6 +106,21 @@ protected:
                 line += c;
             }
         return entries;
+    }
+    // Text that compresses as logs do: lines of words from a small vocabulary.
+    void WriteLog(const std::string& name, int lines) {
+        std::ofstream out(tmp.path() + name, std::ios::binary);
+        uint32_t seed = 7;
+        const char* words[] = {"alpha", "beta", "gamma", "delta", "error", "info", "request",
+                               "done",  "user", "id",    "time",  "ok",    "path", "/var/log"};
+        for (int line = 0; line < lines; ++line) {
+            out << line << ' ';
+            for (int w = 0; w < 6; ++w) {
+                seed = seed * 1103515245u + 12345u;
+                out << words[(seed >> 16) % 14] << ' ';
+            }
+            out << '\n';
+        }
     }
     // The archive of kind holding a.txt, and the changed TAR holding a.txt and new.txt.
     std::string MakeArchive(const Kind& kind) {
@@ -119,8 +155,78 @@ TEST_P(EveryKind, TheArchiveIsReplacedByItsOwnKindKeepingItsPermissions) {
     EXPECT_EQ(testing_support::TreeSnapshot(folder).size(), 1u);
 }
 
+// A staged TAR's change written straight into its archive: the members go into each kind's
+// compressor through a pipe, the stage is made again from what the new archive gives back, and
+// the archive is replaced keeping its permissions, with nothing left beside it.
+TEST_P(EveryKind, AChangeIsWrittenStraightIntoTheArchive) {
+    const Kind& kind = GetParam();
+    const std::string archive = folder + kind.name;
+    Tar({"-cf", archive, "a.txt"}, kind.filter);
+    Tar({"-cf", tar, "a.txt"}, "");
+    ASSERT_EQ(::chmod(archive.c_str(), 0640), 0);
+    create::TarWriteThrough through = ThroughOf(archive);
+    std::string readBackOf;
+    const std::string why = create::WriteTarChangeThrough(
+        tar, Added(tmp.path() + "new.txt", "new.txt"), through, [&](const std::string& stage) {
+            readBackOf = stage;
+            return std::string();
+        });
+    ASSERT_EQ(why, "");
+    EXPECT_TRUE(through.written);
+    EXPECT_FALSE(through.stageLost);
+    EXPECT_EQ(readBackOf, tar);
+    EXPECT_EQ(create::TarStreamOf(archive), kind.stream);
+    EXPECT_EQ(Entries(archive, kind.filter), (std::set<std::string>{"a.txt", "new.txt"}));
+    // The stage is the TAR the archive gives back.
+    const auto expanded =
+        platform::RunAndCapture({"sh", "-c", std::string(kind.filter) + " -dc < \"$0\"", archive});
+    EXPECT_EQ(expanded.output, testing_support::ReadWholeFile(tar));
+    struct stat info {};
+    ASSERT_EQ(::stat(archive.c_str(), &info), 0);
+    EXPECT_EQ(info.st_mode & 07777, 0640u);
+    EXPECT_EQ(testing_support::TreeSnapshot(folder).size(), 1u);
+}
+
 INSTANTIATE_TEST_SUITE_P(Kinds, EveryKind, ::testing::ValuesIn(kKinds),
                          testing_support::CaseName<Kind>);
+
+// Where a change written straight through fails, the archive is left byte for byte as it was
+// and nothing stays beside it: before the stage is given up (a name no entry has) the stage is
+// as it was; after it (the read-back refuses) the caller is told the stage went.
+TEST_F(TarStreamRewrite, AChangeWrittenStraightThroughThatFailsLeavesTheArchive) {
+    const std::string archive = folder + "t.tar.xz";
+    Tar({"-cf", archive, "a.txt"}, "xz");
+    Tar({"-cf", tar, "a.txt"}, "");
+    const std::string before = testing_support::ReadWholeFile(archive);
+    const std::string stageBefore = testing_support::ReadWholeFile(tar);
+    struct Case {
+        const char* what;
+        create::TarEntryChange change;
+        const char* refusal; // the read-back's words; nullptr: it holds the change
+        const char* said;
+        bool stageLost;
+    };
+    const Case cases[] = {
+        {"no such entry", Removed("missing.txt"), nullptr, "no entry of it is named", false},
+        {"read back refused", Removed("a.txt"), "not as asked", "not as asked", true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        create::TarWriteThrough through = ThroughOf(archive);
+        const std::string why =
+            create::WriteTarChangeThrough(tar, c.change, through, [&](const std::string&) {
+                return std::string(c.refusal ? c.refusal : "");
+            });
+        EXPECT_NE(why.find(c.said), std::string::npos) << why;
+        EXPECT_FALSE(through.written);
+        EXPECT_EQ(through.stageLost, c.stageLost);
+        if (!c.stageLost) {
+            EXPECT_EQ(testing_support::ReadWholeFile(tar), stageBefore);
+        }
+        EXPECT_EQ(testing_support::ReadWholeFile(archive), before);
+        EXPECT_EQ(testing_support::TreeSnapshot(folder).size(), 1u);
+    }
+}
 
 // Kinds whose program is missing from the tool folder, and a file whose first bytes are no stream
 // its name says (a plain TAR named .tar.gz), are refused in words; the archive is left as it was.
@@ -273,21 +379,7 @@ TEST_F(TarStreamRewrite, EveryKindIsWrittenOnEveryCore) {
 // xz -9 keeps its dictionary, and a zstd -19 archive of text grows by no more than a few percent
 // when a small entry goes (at the default level it would grow by far more).
 TEST_F(TarStreamRewrite, TheArchiveKeepsItsLevel) {
-    // Text that compresses as logs do: lines of words from a small vocabulary.
-    {
-        std::ofstream out(tmp.path() + "log.txt", std::ios::binary);
-        uint32_t seed = 7;
-        const char* words[] = {"alpha", "beta", "gamma", "delta", "error", "info", "request",
-                               "done",  "user", "id",    "time",  "ok",    "path", "/var/log"};
-        for (int line = 0; line < 20000; ++line) {
-            out << line << ' ';
-            for (int w = 0; w < 6; ++w) {
-                seed = seed * 1103515245u + 12345u;
-                out << words[(seed >> 16) % 14] << ' ';
-            }
-            out << '\n';
-        }
-    }
+    WriteLog("log.txt", 20000);
     Write("small.txt", "small\n");
     Tar({"-cf", tar, "log.txt"}, "");
     struct Case {
@@ -320,6 +412,28 @@ TEST_F(TarStreamRewrite, TheArchiveKeepsItsLevel) {
         EXPECT_LE(double(fs::file_size(archive)), 1.03 * double(before));
         fs::remove(archive);
     }
+}
+
+// A small zstd -19 archive (a few megabytes, whose frame written from a file of known size would
+// carry no window) keeps its level change after change: written through a pipe, its frame tells
+// the level, and after two changes it is within 2 % of what zstd -19 makes of its TAR by hand.
+TEST_F(TarStreamRewrite, ASmallZstdArchiveKeepsItsLevelChangeAfterChange) {
+    WriteLog("log.txt", 60000);
+    Write("small.txt", "small\n");
+    const std::string archive = folder + "t.tar.zst";
+    Tar({"-cf", archive, "log.txt", "small.txt", "a.txt"}, "zstd -19");
+    Tar({"-cf", tar, "log.txt", "small.txt", "a.txt"}, "");
+    ASSERT_EQ(create::StreamLevelOf(TarStream::Zstd, archive).level, 19);
+    for (const char* removed : {"small.txt", "a.txt"}) {
+        SCOPED_TRACE(removed);
+        create::TarWriteThrough through = ThroughOf(archive);
+        ASSERT_EQ(create::WriteTarChangeThrough(tar, Removed(removed), through, {}), "");
+        EXPECT_EQ(create::StreamLevelOf(TarStream::Zstd, archive).level, 19);
+    }
+    EXPECT_EQ(Entries(archive, "zstd"), (std::set<std::string>{"log.txt"}));
+    const auto byHand = platform::RunAndCapture({"zstd", "-q", "-19", "-c", tar});
+    ASSERT_EQ(byHand.exitCode, 0);
+    EXPECT_LE(double(fs::file_size(archive)), 1.02 * double(byHand.output.size()));
 }
 
 } // namespace

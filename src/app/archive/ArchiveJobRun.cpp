@@ -664,7 +664,7 @@ int RunArchiveJobOnForm(TFormKivch& form) {
         // A TAR takes the files from the program itself, after its last member.
         if (add.WritesItself()) {
             outPath = add.Archive();
-            exitCode = add.AddToTar();
+            exitCode = add.AddToTar(change.WriteThrough());
             if (exitCode == 0 && !change.Finish()) exitCode = 2;
             return 0;
         }

@@ -93,7 +93,8 @@ bool OpenArchiveAdd::WritesItself() const {
     return checked_ && checked_->IsTar();
 }
 
-int OpenArchiveAdd::AddToTar() {
+int OpenArchiveAdd::AddToTar(create::TarWriteThrough* through) {
+    checked_->WriteThrough(through);
     if (const std::string why = checked_->ChangeTar(change_); !why.empty())
         return Failed("The files were not added: " + why + ".");
     return 0;

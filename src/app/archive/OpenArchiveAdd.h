@@ -25,8 +25,9 @@ public:
     // Whether the program writes the add itself (into a TAR).
     bool WritesItself() const;
     const std::string& Archive() const { return archive_; }
-    // The add written into the TAR: 0, else 2 after words (the TAR as it was).
-    int AddToTar();
+    // The add written into the TAR (through: where a staged TAR's change goes straight to;
+    // nullptr: none): 0, else 2 after words (the TAR as it was).
+    int AddToTar(create::TarWriteThrough* through);
     // After the archiver's run (exitCode: the run's): 0 when the archive holds the add, or
     // holds what it held after a run said failed; else 2 after words (put back as it was).
     int Settle(int exitCode);

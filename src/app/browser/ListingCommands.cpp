@@ -44,9 +44,10 @@ bool ListingHasName(TFormKivch& form, const std::string& name) {
 
 // Adds the folder level + name to the open archive: made in a private staging folder and added
 // from there with its relative path, so it lands at the level shown.
-// reason: why it was not added.
+// reason: why it was not added. through: where a staged TAR's change goes (nullptr: none).
 bool AddFolderToArchive(TFormKivch& form, const std::string& archive, const std::string& level,
-                        const std::string& name, std::string& reason) {
+                        const std::string& name, std::string& reason,
+                        create::TarWriteThrough* through) {
     namespace fs = std::filesystem;
     std::error_code error;
     std::string pattern = (fs::temp_directory_path(error) / "tessaro-newfolder-XXXXXX").string();
@@ -75,6 +76,7 @@ bool AddFolderToArchive(TFormKivch& form, const std::string& archive, const std:
         // Read back before it counts: the folder there, every other entry as it was.
         create::CheckedArchiveChange checked(written, sevenZip, "",
                                              [] { QApplication::processEvents(); });
+        checked.WriteThrough(through);
         reason = checked.Begin();
         ok = reason.empty();
         std::string folder = level;
@@ -175,7 +177,8 @@ NewFolderOutcome CreateNewFolderNamed(TFormKivch& form, const std::string& name)
         if (!change.Begin()) return NewFolderOutcome::Failed;
         std::string reason;
         if (!AddFolderToArchive(form, form.browserView->Location(),
-                                form.state.listingState.currentLevel, name, reason)) {
+                                form.state.listingState.currentLevel, name, reason,
+                                change.WriteThrough())) {
             if (form.state.exitCode == 0) form.state.exitCode = 2;
             return RefuseNewFolder(form, NewFolderOutcome::Failed, name, reason);
         }

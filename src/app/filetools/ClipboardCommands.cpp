@@ -206,12 +206,14 @@ void MoveEntriesInArchive(TFormKivch& form) {
     // The moves inside a staged TAR are one change of its compressed archive.
     OpenArchiveChange change(form);
     if (!change.Begin()) return;
+    // One move goes straight into a staged TAR's archive; more are written back together.
+    create::TarWriteThrough* through = entries.size() == 1 ? change.WriteThrough() : nullptr;
     for (const Entry& entry : entries) {
         if (entry.path == entry.target) continue;
         // A folder is never deleted to make room for another entry.
         const bool replace =
             names.count(entry.target) != 0 && !browser::IsArchiveFolder(all, entry.target);
-        RenameInArchive(form, archive, entry.path, entry.target, replace);
+        RenameInArchive(form, archive, entry.path, entry.target, replace, through);
         QApplication::processEvents();
         if (!form.state.flags.MainWindowActive) break;
     }

@@ -139,6 +139,7 @@ void DeleteMarkedArchiveEntries(TFormKivch& form, DeletionContext& context, int 
     if (context.dialogs.AskWarningYesNo(DeleteQuestion(context, 0, count, names)) != mrYes) return;
     OpenArchiveChange change(form);
     if (!change.Begin()) return;
+    context.stageWriteThrough = change.WriteThrough();
 
     extract::ExtractInputs in;
     // An archive reached through a link changes at its target; the link stays.

@@ -159,12 +159,15 @@ void ReportRefusedRenames(TFormKivch& form, const std::vector<std::string>& refu
 
 // The visit of the items: the caption shows the progress; leaving the location or closing the
 // window stops it. rename gives an item its new name and returns false to stop everything.
-void VisitItems(TFormKivch& form, const std::vector<Item>& items, const std::string& captionHead,
-                const std::function<bool(const Item&, size_t n)>& rename) {
+void VisitItems(
+    TFormKivch& form, const std::vector<Item>& items, const std::string& captionHead,
+    const std::function<bool(const Item&, size_t n, create::TarWriteThrough* through)>& rename) {
     const std::string location = form.browserView->Location();
     // The renames inside a staged TAR are one change of its compressed archive.
     OpenArchiveChange change(form);
     if (InArchive(form) && !change.Begin()) return;
+    // One rename goes straight into a staged TAR's archive; more are written back together.
+    create::TarWriteThrough* through = items.size() == 1 ? change.WriteThrough() : nullptr;
     const QString caption = form.windowTitle();
     // While the visit runs, scripted steps wait for its end as for the other long list runs.
     const bool wasRunning = std::exchange(form.state.ListToolRunning, true);
@@ -185,7 +188,7 @@ void VisitItems(TFormKivch& form, const std::vector<Item>& items, const std::str
             invalid = true;
             break;
         }
-        if (!rename(item, n)) break;
+        if (!rename(item, n, through)) break;
         QApplication::processEvents();
     }
     if (!invalid) {
@@ -260,26 +263,31 @@ void RenameToTypedName(TFormKivch& form, int count, const std::string& summary) 
         }
     }
     std::vector<std::string> refused;
-    VisitItems(form, items, Text(form, kTextRename), [&](const Item& item, size_t n) {
-        const std::string newName = newNameOf(item, n);
-        if (newName == item.name) return true;
-        std::string target = browser::FolderPartOf(item.path) + newName;
-        if (!archive) {
-            RenameOnDisk(item.path, target, refused);
-            return true;
-        }
-        // A folder of that name is never deleted to make room: the entry takes a free name.
-        const bool folderTaken = names.count(target) != 0 && browser::IsArchiveFolder(all, target);
-        if (folderTaken)
-            target = create::FirstFreeName(
-                target, [&](const std::string& candidate) { return names.count(candidate) != 0; });
-        const bool replace = !folderTaken && names.count(target) != 0;
-        if (RenameInArchive(form, archivePath, item.path, target, replace) == 0) {
-            names.erase(item.path);
-            names.insert(target);
-        }
-        return true;
-    });
+    VisitItems(form, items, Text(form, kTextRename),
+               [&](const Item& item, size_t n, create::TarWriteThrough* through) {
+                   const std::string newName = newNameOf(item, n);
+                   if (newName == item.name) return true;
+                   std::string target = browser::FolderPartOf(item.path) + newName;
+                   if (!archive) {
+                       RenameOnDisk(item.path, target, refused);
+                       return true;
+                   }
+                   // A folder of that name is never deleted to make room: the entry takes a free
+                   // name.
+                   const bool folderTaken =
+                       names.count(target) != 0 && browser::IsArchiveFolder(all, target);
+                   if (folderTaken)
+                       target = create::FirstFreeName(target, [&](const std::string& candidate) {
+                           return names.count(candidate) != 0;
+                       });
+                   const bool replace = !folderTaken && names.count(target) != 0;
+                   if (RenameInArchive(form, archivePath, item.path, target, replace, through) ==
+                       0) {
+                       names.erase(item.path);
+                       names.insert(target);
+                   }
+                   return true;
+               });
     ReportRefusedRenames(form, refused);
 }
 
@@ -435,7 +443,7 @@ void RenameByKind(TFormKivch& form, const std::string& kind, int count,
     const bool caseKind = kind == "uppercase" || kind == "lowercase";
     std::vector<std::string> refused;
     VisitItems(form, items, Text(form, kTextRename) + " " + description,
-               [&](const Item& item, size_t) {
+               [&](const Item& item, size_t, create::TarWriteThrough* through) {
                    browser::RenameItem subject{item.name, item.folder,
                                                browser::FolderPartOf(item.path), item.row};
                    const std::string newName = browser::BatchNewName(kind, params, subject);
@@ -453,7 +461,7 @@ void RenameByKind(TFormKivch& form, const std::string& kind, int count,
                        return candidate != item.path && names.count(candidate) != 0;
                    });
                    if (target == item.path) return true;
-                   if (RenameInArchive(form, archivePath, item.path, target, false) == 0) {
+                   if (RenameInArchive(form, archivePath, item.path, target, false, through) == 0) {
                        names.erase(item.path);
                        names.insert(target);
                    }
@@ -510,7 +518,7 @@ void RenameItems(TFormKivch& form, const std::string& kind) {
 }
 
 int RenameInArchive(TFormKivch& form, const std::string& archive, const std::string& from,
-                    const std::string& to, bool replace) {
+                    const std::string& to, bool replace, create::TarWriteThrough* through) {
     AppState& state = form.state;
     const Settings& settings = state.settings;
     DeletionContext context = MakeDeletionContext(form);
@@ -564,6 +572,7 @@ int RenameInArchive(TFormKivch& form, const std::string& archive, const std::str
     change.renamed.push_back({from, to});
     create::CheckedArchiveChange checked(archive, ResolveSevenZip(in.tools).path, plan.stdinText,
                                          [] { QApplication::processEvents(); });
+    checked.WriteThrough(through);
     std::string why = checked.Begin();
     if (why.empty() && checked.IsTar()) {
         why = checked.ChangeTar(change);

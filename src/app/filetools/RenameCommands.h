@@ -3,6 +3,9 @@
 #include <string>
 
 class TFormKivch;
+namespace create {
+struct TarWriteThrough;
+}
 
 // The browser's rename commands: one typed name for the selection, the batch kinds, and renaming
 // or moving entries inside the open archive. The naming rules are in browser/BatchRename, the
@@ -15,8 +18,10 @@ void RenameItems(TFormKivch& form, const std::string& kind);
 // Renames entry from to to inside archive with its archiver; replace: an entry to is deleted
 // first. A failed delete stops before the rename; a failure shows text 848. The tool's exit code
 // (the delete's when it failed), -1 when nothing ran.
+// through: where a staged TAR's change goes straight to (nullptr: none).
 int RenameInArchive(TFormKivch& form, const std::string& archive, const std::string& from,
-                    const std::string& to, bool replace);
+                    const std::string& to, bool replace,
+                    create::TarWriteThrough* through = nullptr);
 
 // What a typed name may not be, as the rename and new-folder prompts and their refusals say it:
 // the Windows rules inside an archive, this system's rules on disk.

@@ -25,6 +25,7 @@
 #include <QPointer>
 #include <QTimer>
 #include <QToolButton>
+#include <cerrno>
 #include <unistd.h>
 #include <vector>
 
@@ -99,6 +100,33 @@ private:
     std::vector<QPointer<QAction>> keys_;
 };
 
+// While a staged TAR's change is written into its archive: the window's title says so, and
+// the window is held, busy with its Stop.
+class ArchiveWriteShown {
+public:
+    ArchiveWriteShown(TFormKivch& form, const std::string& archive)
+        : form_(form), caption_(form.windowTitle()), held_(form) {
+        form.setWindowTitle(
+            QString::fromStdString("Writing " + NameAfterDelimiter(archive) + "..."));
+        wasBusy_ = form.state.browserView.InBusyState;
+        if (!wasBusy_) form.browserView->BeginBusy();
+        form.state.browserView.CancelScan = false;
+    }
+    ~ArchiveWriteShown() {
+        if (!wasBusy_) form_.browserView->EndBusy();
+        form_.state.browserView.CancelScan = false;
+        form_.setWindowTitle(caption_);
+    }
+    ArchiveWriteShown(const ArchiveWriteShown&) = delete;
+    ArchiveWriteShown& operator=(const ArchiveWriteShown&) = delete;
+
+private:
+    TFormKivch& form_;
+    QString caption_;
+    ChangeHoldsWindow held_; // for a change that does not hold the window already
+    bool wasBusy_ = false;
+};
+
 std::string CompressedTarOfStage(const AppState& state, const std::string& location) {
     const listing::ListingState& listing = state.listingState;
     if (listing.nestedCopy.empty() || location != listing.nestedCopy) return {};
@@ -163,6 +191,8 @@ OpenArchiveChange::~OpenArchiveChange() {
     if (!origin_.empty() && !written_ && create::ArchiveStateText(stage_) != stageStateBefore_)
         PutStageBack();
     stageInUse_.reset();
+    // The inner hold first: each gives back what it took.
+    shown_.reset();
     held_.reset();
     PageState& pages = form_.state.pages;
     if (!begun_ || --pages.ArchiveChangesRunning > 0 || !pages.CloseAfterChanges) return;
@@ -215,6 +245,12 @@ std::string OpenArchiveChange::WriteBack() {
     // The archive has its last state once this ends: its writer goes with it, before anything
     // started later (a listing, a folder's wipe) could hold the lock on.
     const std::unique_ptr<platform::ArchiveWriter> writer = std::move(writer_);
+    // A write straight into the archive that failed once the stage was given up: the archive is
+    // as it was, as its road said; the stage takes its TAR again.
+    if (std::exchange(through_.stageLost, false)) {
+        PutStageBack();
+        return {};
+    }
     if (create::ArchiveStateText(stage_) == stageStateBefore_) return {};
     std::string why = WhyStageIsNotTheChanged();
     if (why.empty()) why = CompressBack();
@@ -237,30 +273,36 @@ std::string OpenArchiveChange::WhyStageIsNotTheChanged() const {
 
 std::string OpenArchiveChange::CompressBack() {
     AppState& state = form_.state;
-    const QString caption = form_.windowTitle();
-    form_.setWindowTitle(QString::fromStdString("Writing " + NameAfterDelimiter(origin_) + "..."));
-    // The window stays live while the tools run, busy with its Stop, and starts no other change
-    // meanwhile.
-    QMenuBar* menu = form_.menuBar();
-    const bool menuEnabled = menu && menu->isEnabled();
-    if (menu) menu->setEnabled(false);
-    const std::vector<QWidget*> disabled =
-        DisableAllBut(form_.centralWidget(), form_.browser->ImageListSearch);
-    const bool wasBusy = state.browserView.InBusyState;
-    if (!wasBusy) form_.browserView->BeginBusy();
-    state.browserView.CancelScan = false;
+    const ArchiveWriteShown shown(form_, origin_);
     create::TarStreamRewriteHooks hooks;
     hooks.processEvents = [] { QApplication::processEvents(); };
     hooks.stopRequested = [&state] { return state.browserView.CancelScan.load(); };
-    std::string why = create::ReplaceWithCompressedTar(
-        origin_, stage_, state.listingState.nestedShownState, ToolsOf(state), hooks);
-    if (!wasBusy) form_.browserView->EndBusy();
-    state.browserView.CancelScan = false;
-    for (QWidget* widget : disabled)
-        widget->setEnabled(true);
-    if (menu) menu->setEnabled(menuEnabled);
-    form_.setWindowTitle(caption);
-    return why;
+    return create::ReplaceWithCompressedTar(origin_, stage_, state.listingState.nestedShownState,
+                                            ToolsOf(state), hooks);
+}
+
+create::TarWriteThrough* OpenArchiveChange::WriteThrough() {
+    if (origin_.empty() || written_) return nullptr;
+    AppState& state = form_.state;
+    through_.archive = origin_;
+    through_.archiveState = state.listingState.nestedShownState;
+    through_.tools = ToolsOf(state);
+    through_.hooks.processEvents = [] { QApplication::processEvents(); };
+    through_.hooks.stopRequested = [&state] { return state.browserView.CancelScan.load(); };
+    through_.writing = [this](bool writing) {
+        if (writing) {
+            shown_ = std::make_unique<ArchiveWriteShown>(form_, origin_);
+            return;
+        }
+        shown_.reset();
+        if (!std::exchange(through_.written, false)) return;
+        // The archive holds the change, the stage what it gives back: a next change starts here.
+        stageStateBefore_ = create::ArchiveStateText(stage_);
+        listing::ListingState& listing = form_.state.listingState;
+        if (listing.nestedCopy == stage_)
+            listing.nestedShownState = create::ArchiveStateText(origin_);
+    };
+    return &through_;
 }
 
 bool OpenArchiveChange::Finish() {
@@ -276,7 +318,7 @@ void OpenArchiveChange::PutStageBack() {
     // from the archive, which the change left as it was.
     create::TarStreamRewriteHooks hooks;
     hooks.processEvents = [] { QApplication::processEvents(); };
-    if (::unlink(stage_.c_str()) == 0 &&
+    if ((::unlink(stage_.c_str()) == 0 || errno == ENOENT) &&
         create::ExpandCompressedTar(origin_, stage_, ToolsOf(form_.state), hooks).empty()) {
         stageStateBefore_ = create::ArchiveStateText(stage_);
         return;

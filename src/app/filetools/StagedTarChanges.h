@@ -1,5 +1,6 @@
 #pragma once
 
+#include "create/TarStreamRewrite.h"
 #include "platform/ArchiveWriterLock.h"
 #include "util/WorkFolderItems.h"
 
@@ -9,6 +10,7 @@
 class TFormKivch;
 struct AppState;
 class ChangeHoldsWindow;
+class ArchiveWriteShown;
 
 // The browser shows the TAR of a compressed TAR (name.tar.gz, name.tzst...) from a copy of it
 // staged in the work folder. A change made there (entries deleted, renamed or added, an edited
@@ -58,6 +60,11 @@ public:
     std::string WriteBack();
     // WriteBack, with a failure said in a message; false then.
     bool Finish();
+    // For a road that makes one change of a staged TAR: the change goes straight into the
+    // compressed archive as the stage is read (CheckedArchiveChange::WriteThrough), with no
+    // second TAR on disk, and WriteBack has nothing left to write. nullptr when the archive
+    // shown is no staged TAR.
+    create::TarWriteThrough* WriteThrough();
 
 private:
     void PutStageBack();
@@ -72,6 +79,8 @@ private:
     std::unique_ptr<platform::ArchiveWriter> writer_;
     std::unique_ptr<WorkItemInUse> stageInUse_;
     std::unique_ptr<ChangeHoldsWindow> held_;
+    create::TarWriteThrough through_;
+    std::unique_ptr<ArchiveWriteShown> shown_;
     bool written_ = false;
     bool begun_ = false;
 };
