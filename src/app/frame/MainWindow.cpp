@@ -7,12 +7,11 @@
 #include "app/frame/MainMenu.h"
 #include "app/frame/MainWindowGraphics.h"
 #include "app/frame/OptionsPages.h"
-#include "app/input/BrowserListInput.h"
 
 #include <QCloseEvent>
 
 TFormKivch::~TFormKivch() {
-    if (listInput) listInput->StopWatching();
+    if (beforeEnd) beforeEnd();
     // The list's model reads the listing in `state`, which goes before the widgets do.
     delete browserView;
     browserView = nullptr;

@@ -8,6 +8,7 @@
 #include "config/SessionState.h"
 
 #include <QMainWindow>
+#include <functional>
 #include <memory>
 
 class ArchivePage;
@@ -48,7 +49,10 @@ public:
     std::unique_ptr<BrowserPage> browser;
     BrowserView* browserView = nullptr;    // the browser list and its listings; owned by the window
     BrowserListInput* listInput = nullptr; // keys, buttons, timers and drags of the list
-    bool interactionWired = false;         // commands, menus, keys and drops connected
+    // Called first as the window goes: what watches its widgets lets go of them, so that no
+    // event of a widget going later reaches it through a window half gone.
+    std::function<void()> beforeEnd;
+    bool interactionWired = false; // commands, menus, keys and drops connected
     std::unique_ptr<ArchivePage> archive;
     std::unique_ptr<ExtractPage> extract;
     std::unique_ptr<OptionsPages> options;

@@ -53,10 +53,10 @@
 #include "app/input/TrayCommands.h"
 #include "app/jobpages/AdvancedFilters.h"
 #include "app/jobpages/ArchivePasswords.h"
-#include "app/jobpages/KeyExposureQuestion.h"
 #include "app/jobpages/InputFieldChecks.h"
 #include "app/jobpages/JobListLayoutCommands.h"
 #include "app/jobpages/JobListPages.h"
+#include "app/jobpages/KeyExposureQuestion.h"
 #include "app/jobpages/ScriptSubPages.h"
 #include "app/jobpages/TaskPageHandlers.h"
 #include "app/jobpages/TaskPageMenus.h"
@@ -222,6 +222,9 @@ void WireInteraction(TFormKivch& form) {
 } // namespace
 
 void WireMainWindow(TFormKivch& form) {
+    form.beforeEnd = [&form] {
+        if (form.listInput) form.listInput->StopWatching();
+    };
     BuildPageControls(form);
     // A one-shot run that never shows this window only reads its pages: the rest is a third of
     // its start, and is wired should the window show after all.
