@@ -11,6 +11,7 @@
 #include <csignal>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <gtest/gtest.h>
 #include <optional>
 #include <sstream>
@@ -206,6 +207,23 @@ inline void FirstRun(const ScratchUser& user) {
     auto outcome = RunProgramWith("close");
     ASSERT_EQ(outcome.exitCode, 0) << outcome.output;
     ASSERT_TRUE(std::filesystem::exists(user.ConfFile()));
+}
+
+// The user's settings take 7-Zip and the other tools by their bare names from PATH, so that a
+// test can put its own in front.
+inline void UseToolsFromPath(const ScratchUser& user) {
+    std::ifstream in(user.ConfFile(), std::ios::binary);
+    ASSERT_TRUE(in.good());
+    std::ostringstream out;
+    std::string line;
+    bool next = false;
+    while (std::getline(in, line)) {
+        if (next) line = "2";
+        next = line == "[use system 7z]";
+        out << line << "\n";
+    }
+    in.close();
+    std::ofstream(user.ConfFile(), std::ios::binary) << out.str();
 }
 
 // The instances of the built program that run for this scratch user (a restart started them).

@@ -60,7 +60,7 @@ protected:
         user.root().Write("src/sub/c.txt", "gamma\n");
         fs::create_directories(root + "w");
         app_test::FirstRun(user);
-        UseSevenZipFromPath();
+        app_test::UseToolsFromPath(user);
         // The stand-in 7z: the listing after the change prints half its lines, says so, and
         // prints the rest once the window was looked at (a minute at most).
         const std::string bin = root + "bin/";
@@ -85,22 +85,6 @@ protected:
                 "exec /usr/bin/7zz \"$@\"\n",
                 "{root}", root));
         path = bin + ":/usr/bin:/bin";
-    }
-
-    // 7-Zip by its bare name from PATH, so that the stand-in takes its place.
-    void UseSevenZipFromPath() {
-        std::ifstream in(user.ConfFile(), std::ios::binary);
-        ASSERT_TRUE(in.good());
-        std::ostringstream out;
-        std::string line;
-        bool next = false;
-        while (std::getline(in, line)) {
-            if (next) line = "2";
-            next = line == "[use system 7z]";
-            out << line << "\n";
-        }
-        in.close();
-        std::ofstream(user.ConfFile(), std::ios::binary) << out.str();
     }
 
     app_test::ScratchUser user;

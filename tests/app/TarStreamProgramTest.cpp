@@ -49,22 +49,6 @@ protected:
         return names;
     }
 
-    // The tools by their bare names from PATH, so that a test can put its own in front.
-    void UseToolsFromPath() {
-        std::ifstream in(user.ConfFile(), std::ios::binary);
-        ASSERT_TRUE(in.good());
-        std::ostringstream out;
-        std::string line;
-        bool next = false;
-        while (std::getline(in, line)) {
-            if (next) line = "2";
-            next = line == "[use system 7z]";
-            out << line << "\n";
-        }
-        in.close();
-        std::ofstream(user.ConfFile(), std::ios::binary) << out.str();
-    }
-
     app_test::ScratchUser user;
     std::string dir;
 };
@@ -82,7 +66,7 @@ TEST_F(TarStream, AddToZstdStreamsTheTarAndAFailingStageFailsTheRun) {
     fs::remove(dir + "d.tar.zst");
 
     // Each stage in turn replaced by one that reads its input and fails.
-    UseToolsFromPath();
+    app_test::UseToolsFromPath(user);
     const std::string bin = user.root().path() + "bin/";
     fs::create_directories(bin);
     const struct {
