@@ -8,6 +8,7 @@
 #include "platform/MachineReadings.h"
 #include "util/ArchiveTypes.h"
 #include "util/FileSignatures.h"
+#include "util/PathTextHelpers.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -185,8 +186,7 @@ std::optional<uint64_t> StagedTarSize(const std::string& archive) {
 TarStage::TarStage(const std::string& folder, const std::string& tarName) : folder_(folder) {
     // Written and read through the folder's handle: another user's rename of the stage in a
     // shared output folder leads no write elsewhere.
-    if (folder_.valid())
-        file_ = folder_.heldPath() + (tarName.empty() ? "archive.tar" : tarName);
+    if (folder_.valid()) file_ = folder_.heldPath() + (tarName.empty() ? "archive.tar" : tarName);
 }
 
 uint64_t StageRoomKept(const std::string& folder) {
@@ -234,6 +234,51 @@ TarStagePlace PlaceTarStage(const std::string& archive, const std::string& outpu
     else
         place.lack = "no folder for it";
     return place;
+}
+
+std::vector<std::string> QuickTarStageWords(const std::string& archive,
+                                            const ToolLocations& tools) {
+    const std::string compression = CompressedTarCompressionOfFile(archive);
+    if ((compression != ".gz" && compression != ".gzip") || !ReadsThroughStagedTar(archive))
+        return {};
+    const ResolvedTool pigz = ResolveBundledTool(tools, "pigz", "pigz");
+    if (pigz.path.empty() || !ToolExists(pigz)) return {};
+    return {pigz.path, "-d", "-c", "-v", "--", archive};
+}
+
+bool WriteQuickTarStage(const std::vector<std::string>& words, const std::string& file,
+                        const TarStagePlace& place, const std::atomic<bool>& stop) {
+    if (words.empty()) return false;
+    platform::ChildProcess child;
+    child.executable = words.front();
+    child.parameters.assign(words.begin() + 1, words.end());
+    child.output = platform::OutputMode::Discard;
+    child.outputFile = file;
+    if (!child.Start()) {
+        ::unlink(file.c_str());
+        return false;
+    }
+    bool givenUp = false;
+    while (child.Running()) {
+        struct stat info {};
+        const uint64_t written =
+            ::stat(file.c_str(), &info) == 0 ? uint64_t(info.st_blocks) * 512 : 0;
+        const int64_t free = platform::ReadFileSystemSpace(place.folder).freeBytes;
+        const uint64_t kept = place.roomKept + (place.withFiles ? written : 0);
+        if (stop || (free >= 0 && uint64_t(free) < kept)) {
+            child.Terminate(100);
+            givenUp = true;
+            break;
+        }
+        child.WaitForEnd(50);
+    }
+    const bool written = !givenUp && child.WaitForExit() == 0;
+    if (!written) ::unlink(file.c_str());
+    return written;
+}
+
+std::string WritingTarOf(const std::string& archive) {
+    return "Writing the TAR of " + NameAfterDelimiter(archive);
 }
 
 std::string StreamReadWords(const std::string& archive, const std::string& why) {

@@ -75,6 +75,23 @@ struct TarStagePlace {
 TarStagePlace PlaceTarStage(const std::string& archive, const std::string& output,
                             const std::string& work);
 
+// The quick first stage of a compressed TAR, the tool a user types for it by hand: one that writes
+// the TAR faster than 7-Zip does (pigz for a gzip stream) and whose exit code alone says whether
+// the stream was whole with nothing after it ("-v" has pigz look past the stream's end). Its
+// words are never the archive's verdict: where it fails, the road runs with 7-Zip, which says
+// why. Empty where there is none here.
+std::vector<std::string> QuickTarStageWords(const std::string& archive, const ToolLocations& tools);
+
+// Runs words with their standard output into file (made anew) and their messages dropped, until
+// they end, stop is set, or the free room of place's folder falls below what it keeps (with
+// withFiles, the TAR written so far counts as taken again: its files come next). True when they
+// ended with 0; otherwise the file is removed.
+bool WriteQuickTarStage(const std::vector<std::string>& words, const std::string& file,
+                        const TarStagePlace& place, const std::atomic<bool>& stop);
+
+// What the busy window says while the quick stage writes the TAR of archive.
+std::string WritingTarOf(const std::string& archive);
+
 // The words of a compressed TAR read as a stream alone, why (PlaceTarStage's lack, or what
 // became of its copy: CopyGivenUpWords) and what that road cannot check.
 std::string StreamReadWords(const std::string& archive, const std::string& why);

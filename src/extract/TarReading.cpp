@@ -212,6 +212,35 @@ CompressedTarReading ReadThroughFile(const ExtractResult& built, const TarStage&
     return reading;
 }
 
+// The TAR written by the quick tool, then read as any TAR file: the two tools a user types by
+// hand. None where there is no quick tool or it failed (its stage then emptied): the usual road
+// runs and judges.
+std::optional<CompressedTarReading>
+ReadThroughQuickStage(const std::string& archive, const TarStage& stage, const TarStagePlace& place,
+                      const std::string& folder, const ToolRunView& view,
+                      const ExtractJobOptions& options, const ExtractJobHooks& hooks,
+                      std::vector<std::string>& failed) {
+    const std::vector<std::string> words = QuickTarStageWords(archive, options.tools);
+    if (words.empty()) return std::nullopt;
+    std::atomic<bool> stop{false};
+    bool written = false;
+    const auto work = [&] { written = WriteQuickTarStage(words, stage.file(), place, stop); };
+    if (hooks.awayFromWindow)
+        hooks.awayFromWindow(WritingTarOf(archive), stop, work);
+    else
+        work();
+    CompressedTarReading reading;
+    if (stop) {
+        ::unlink(stage.file().c_str());
+        reading.stopped = true;
+        return reading;
+    }
+    if (!written) return std::nullopt;
+    reading.stage = ReadStagedFile(stage, folder, view, options, hooks, failed);
+    reading.stopped = reading.stage.stopped;
+    return reading;
+}
+
 // What the stream alone gave: the tool's failure is the archive's; else 7z's reading of the
 // stream is the TAR's.
 CompressedTarReading StreamReading(const ToolRun& run, const std::string& folder,
@@ -273,6 +302,10 @@ CompressedTarReading ReadCompressedTar(const std::string& archive, const Extract
             stage.reset();
         }
     }
+    if (stage)
+        if (auto quick =
+                ReadThroughQuickStage(archive, *stage, place, folder, view, options, hooks, failed))
+            return *quick;
     const ExtractResult streamed =
         StreamUnpacking(built, folder, options, stage ? &*stage : nullptr, place);
     // A 7z that runs inside its output folder (a name holding "*") would run its first stage

@@ -57,6 +57,19 @@ protected:
         std::ofstream(root + "src/big.bin", std::ios::binary) << bytes;
     }
 
+    // src/ with a.txt, b.txt and big.bin, lines of a log (27 MB): its TAR is many times its gzip
+    // stream (under 2 MB).
+    void MakeLogSource() {
+        fs::remove_all(root + "src");
+        user.root().Write("src/a.txt", "alpha\n");
+        user.root().Write("src/b.txt", "beta\n");
+        std::ofstream out(root + "src/big.bin", std::ios::binary);
+        char line[64];
+        for (int i = 0; i < 700000; ++i)
+            out.write(line,
+                      std::snprintf(line, sizeof line, "entry %07d: request done, status ok\n", i));
+    }
+
     static std::vector<std::string> Tar(const std::string& filter, std::vector<std::string> words) {
         words.insert(words.begin(), "tar");
         if (!filter.empty()) words.insert(words.begin() + 1, {"-I", filter});
@@ -242,17 +255,7 @@ TEST_F(ChangeEnds, AWriteBackOntoAFullDiskEndsSaidAndLeavesNoTool) {
 TEST_F(ChangeEnds, ADiskWithRoomForOneTarAndTheNewArchiveTakesTheChange) {
     testing_support::SmallTmpfs disk("40m", root + "cache");
     if (!disk.Mounted()) GTEST_SKIP() << testing_support::SmallTmpfs::WhyNotMounted();
-    // Lines of a log (27 MB): its TAR is many times its gzip stream (under 2 MB).
-    fs::remove_all(root + "src");
-    user.root().Write("src/a.txt", "alpha\n");
-    user.root().Write("src/b.txt", "beta\n");
-    {
-        std::ofstream out(root + "src/big.bin", std::ios::binary);
-        char line[64];
-        for (int i = 0; i < 700000; ++i)
-            out.write(line,
-                      std::snprintf(line, sizeof line, "entry %07d: request done, status ok\n", i));
-    }
+    MakeLogSource();
     const std::string archive = Make(disk / "t.tar.gz", "gzip");
     ASSERT_LT(fs::file_size(archive) * 8, fs::file_size(root + "src/big.bin"));
     const app_test::ProgramEnd ended =
@@ -265,6 +268,45 @@ TEST_F(ChangeEnds, ADiskWithRoomForOneTarAndTheNewArchiveTakesTheChange) {
                                        archive, root + "src/big.bin"})
                   .exitCode,
               0);
+}
+
+// The same disk, and several entries renamed or moved by one command: they go together into the
+// one pass of the TAR, so they land where a second TAR would not fit.
+TEST_F(ChangeEnds, SeveralEntriesRenamedOrMovedAtOnceTakeNoSecondTar) {
+    testing_support::SmallTmpfs disk("40m", root + "cache");
+    if (!disk.Mounted()) GTEST_SKIP() << testing_support::SmallTmpfs::WhyNotMounted();
+    MakeLogSource();
+    const struct {
+        const char* name;
+        const char* steps; // after the archive's entries are shown, all selected
+        const char* shownAfter;
+        std::set<std::string> entries;
+    } cases[] = {
+        {"upper case",
+         "click po_rename_uppercase; waitfor FormDlg/byes; click FormDlg/byes",
+         "A.TXT",
+         {"A.TXT", "B.TXT", "BIG.BIN"}},
+        {"move to a folder",
+         "click po_moveto; waitfor FormInput/Editinputquery; set Editinputquery=z; "
+         "click ButtonPanelInputOK",
+         "z",
+         {"z/a.txt", "z/b.txt", "z/big.bin"}},
+    };
+    for (const auto& test : cases) {
+        SCOPED_TRACE(test.name);
+        const std::string archive = Make(disk / "t.tar.gz", "gzip");
+        const app_test::ProgramEnd ended =
+            Run(archive, std::string("waitfor Formkivch=t.tar.gz | .tar; "
+                                     "waitfor ListViewBrowser[0]=a.txt; click po_selectall; ") +
+                             test.steps + "; waitfor ListViewBrowser[0]=" + test.shownAfter +
+                             "; close");
+        EXPECT_TRUE(ended.byItself) << ended.errors;
+        EXPECT_EQ(ended.code, 0) << ended.errors;
+        std::set<std::string> entries = Entries(archive, "gzip");
+        entries.erase("z/");
+        EXPECT_EQ(entries, test.entries);
+        fs::remove(archive);
+    }
 }
 
 // The work folder's disk has room for the staged TAR but not for the TAR an add makes of it: the

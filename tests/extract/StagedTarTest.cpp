@@ -64,12 +64,15 @@ struct StagedJob {
 
     // The folder for bulk work data; empty: none.
     std::string workFolder;
+    // The tools' folder; empty: the build's.
+    std::string binFolder;
 
     extract::ExtractJobResult Run(const std::string& archive, const std::string& output,
                                   bool newFolder = false, bool innerTar = true) {
         extract::ExtractInputs in;
         in.newFolderPerArchive = newFolder;
-        in.tools.BinFolder = std::string(TESSARO_BUILD_DIR) + "/res/bin/";
+        in.tools.BinFolder =
+            binFolder.empty() ? std::string(TESSARO_BUILD_DIR) + "/res/bin/" : binFolder;
         in.tools.ProgramFolder = std::string(TESSARO_BUILD_DIR) + "/";
         in.consoleInterface = 2;
         in.readsInnerTar = innerTar;
@@ -117,7 +120,8 @@ TEST(StagedTar, EveryCompressedTarGivesItsTreeBackThroughAStagedTar) {
     const struct {
         const char* archive;
         std::vector<std::string> compress; // writes the archive from t.tar
-        const char* tool;                  // the program that writes the TAR
+        const char* tool;                  // the program that writes the TAR; null: pigz
+                                           // writes it first, and 7z reads the file alone
     } cases[] = {
         {"t.tar.zst", {"zstd", "-q", "-k", "t.tar", "-o", "t.tar.zst"}, "zstd"},
         {"t.tzst", {"zstd", "-q", "-k", "t.tar", "-o", "t.tzst"}, "zstd"},
@@ -126,8 +130,8 @@ TEST(StagedTar, EveryCompressedTarGivesItsTreeBackThroughAStagedTar) {
         {"t.tlz", {"lzip", "-k", "-o", "t.tlz", "t.tar"}, "lzip"},
         {"t.tar.xz", {"xz", "-k", "t.tar"}, "7z"},
         {"t.txz", {"sh", "-c", "xz -c t.tar > t.txz"}, "7z"},
-        {"t.tar.gz", {"gzip", "-k", "t.tar"}, "7z"},
-        {"t.tgz", {"sh", "-c", "gzip -c t.tar > t.tgz"}, "7z"},
+        {"t.tar.gz", {"gzip", "-k", "t.tar"}, nullptr},
+        {"t.tgz", {"sh", "-c", "gzip -c t.tar > t.tgz"}, nullptr},
         {"t.tar.bz2", {"bzip2", "-k", "t.tar"}, "7z"},
         {"t.tbz2", {"sh", "-c", "bzip2 -c t.tar > t.tbz2"}, "7z"},
     };
@@ -145,6 +149,14 @@ TEST(StagedTar, EveryCompressedTarGivesItsTreeBackThroughAStagedTar) {
         // whose test agreed.
         ASSERT_EQ(job.ran.size(), 1u);
         const extract::ExtractResult& run = job.ran[0];
+        if (test.tool == nullptr) {
+            EXPECT_TRUE(run.FeederCmd.empty()) << run.FeederCmd;
+            EXPECT_EQ(run.StagedTar.rfind(out + "/.qetmp", 0), 0u) << run.StagedTar;
+            EXPECT_EQ(fs::path(run.StagedTar).filename(), "t.tar");
+            EXPECT_TRUE(job.tarThere[0]);
+            fs::remove(tmp / test.archive);
+            continue;
+        }
         EXPECT_NE(run.FeederCmd.find(std::string("/") + test.tool + "\""), std::string::npos)
             << run.FeederCmd;
         EXPECT_NE(run.FeederCmd.find(test.archive), std::string::npos) << run.FeederCmd;
@@ -204,6 +216,59 @@ TEST(StagedTar, DamagedArchiveFailsTheJob) {
         EXPECT_NE(
             std::find(outcome.failedEntries.begin(), outcome.failedEntries.end(), "t/noise.bin"),
             outcome.failedEntries.end());
+    }
+}
+
+// A gzip stream that pigz takes quietly but is not whole, or holds more than its stream: pigz
+// writes the TAR first, and where it fails 7-Zip's road judges, so the job ends exactly as it does
+// where pigz is not installed (junk after the stream fails the job, as 7-Zip says).
+TEST(StagedTar, QuickGzipStageNeverChangesTheVerdict) {
+    testing_support::TempFolder tmp;
+    MakeTree(tmp);
+    Tool({"tar", "-cf", tmp / "t.tar", "t"}, tmp / "src");
+    Tool({"gzip", "-k", "t.tar"}, tmp.path());
+    const std::string whole = testing_support::ReadWholeFile(tmp / "t.tar.gz");
+    std::string crc = whole;
+    crc[crc.size() - 6] = char(crc[crc.size() - 6] ^ 0x5a);
+    // The tools without pigz: 7-Zip alone writes the TAR.
+    const std::string bin = tmp / "bin-without-pigz/";
+    fs::create_directories(bin);
+    fs::create_symlink(std::string(TESSARO_BUILD_DIR) + "/res/bin/7z", bin + "7z");
+    const struct {
+        const char* name;
+        std::string bytes;
+        bool succeeds;
+    } cases[] = {
+        {"whole.tar.gz", whole, true},
+        {"two-members.tar.gz", whole + whole, true},
+        {"junk.tar.gz", whole + "junk after the stream\n", false},
+        {"zeros.tar.gz", whole + std::string(1024, '\0'), false},
+        {"crc.tar.gz", crc, false},
+        {"cut.tar.gz", whole.substr(0, whole.size() * 2 / 3), false},
+    };
+    for (const auto& test : cases) {
+        SCOPED_TRACE(test.name);
+        const std::string archive = tmp.Write(test.name, test.bytes);
+        StagedJob quick, sevenZip;
+        sevenZip.binFolder = bin;
+        const std::string quickOut = tmp / (std::string("quick-") + test.name);
+        const std::string sevenZipOut = tmp / (std::string("7z-") + test.name);
+        const extract::ExtractJobResult withPigz = quick.Run(archive, quickOut);
+        const extract::ExtractJobResult without = sevenZip.Run(archive, sevenZipOut);
+        ASSERT_EQ(withPigz.archives.size(), 1u);
+        ASSERT_EQ(without.archives.size(), 1u);
+        EXPECT_EQ(withPigz.AllSucceeded(), test.succeeds);
+        EXPECT_EQ(withPigz.archives[0].exitCode, without.archives[0].exitCode);
+        EXPECT_EQ(withPigz.archives[0].untarState, without.archives[0].untarState);
+        EXPECT_EQ(withPigz.TaskFailed, without.TaskFailed);
+        EXPECT_EQ(withPigz.archives[0].failedEntries, without.archives[0].failedEntries);
+        EXPECT_EQ(TreeSnapshot(quickOut), TreeSnapshot(sevenZipOut));
+        EXPECT_EQ(quick.warnings, sevenZip.warnings);
+        EXPECT_FALSE(HoldsStagingOrTar(quickOut));
+        // The sound stream is written by pigz: 7z reads the file alone.
+        if (test.succeeds) {
+            EXPECT_TRUE(quick.ran.front().FeederCmd.empty());
+        }
     }
 }
 

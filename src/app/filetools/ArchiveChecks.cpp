@@ -154,11 +154,7 @@ std::string BatchResultText(TFormKivch& form, const std::string& code) {
 // away from the window's thread.
 bool StagedTarAgrees(TFormKivch& form, const std::string& archive, const std::string& tar,
                      const std::string& output) {
-    ToolLocations tools;
-    tools.BinFolder = form.state.folders.BinFolder;
-    tools.ProgramFolder = form.state.folders.ProgramFolder;
-    tools.UseSystem7z = form.state.settings.UseSystem7z;
-    tools.SevenZipAlias = form.state.settings.SevenZipAlias;
+    const ToolLocations tools = ToolLocationsOf(form);
     bool agrees = false;
     std::atomic<bool> stop{false};
     constexpr int kTextStop = 524;
@@ -168,12 +164,36 @@ bool StagedTarAgrees(TFormKivch& form, const std::string& archive, const std::st
     return agrees && !stop;
 }
 
+// The TAR written into stage by the quick tool, as a user writes it by hand, where there is one:
+// whether it was written (a failure is judged by the usual road), or the user stopped it.
+enum class QuickStage {
+    NotWritten,
+    Written,
+    Stopped
+};
+QuickStage WriteQuickStage(TFormKivch& form, const std::string& archive,
+                           const extract::TarStage& stage, const extract::TarStagePlace& place) {
+    const std::vector<std::string> words =
+        extract::QuickTarStageWords(archive, ToolLocationsOf(form));
+    if (words.empty()) return QuickStage::NotWritten;
+    bool written = false;
+    std::atomic<bool> stop{false};
+    constexpr int kTextStop = 524;
+    RunOffGuiThreadWithStop(
+        &form, extract::WritingTarOf(archive), LauncherText(form.state.language, kTextStop), stop,
+        [&] { written = extract::WriteQuickTarStage(words, stage.file(), place, stop); });
+    if (stop) return QuickStage::Stopped;
+    return written ? QuickStage::Written : QuickStage::NotWritten;
+}
+
 // The list or test of a compressed TAR's TAR: its tool feeds 7-Zip's list or test of the stream,
 // and the stream is kept as a TAR file in a stage of the work folder (PlaceTarStage); the list or
 // test a TAR file gets is then run on that file, which decides, and the stage goes after the
-// run. The code of the run: the tool's when it failed (nothing is read of a TAR cut short), else
-// that of the TAR's list or test. Where the work folder has no room for the file, or its copy was
-// given up before the folder's disk was full, the reading of the stream stands, with words.
+// run. Where a quick tool writes the TAR (QuickTarStageWords), it writes the stage first and the
+// file alone is read, as by hand. The code of the run: the tool's when it failed (nothing is read
+// of a TAR cut short), else that of the TAR's list or test. Where the work folder has no room for
+// the file, or its copy was given up before the folder's disk was full, the reading of the stream
+// stands, with words.
 int RunStagedTarCheck(TFormKivch& form, const extract::ExtractInputs& in, const std::string& mode,
                       const extract::ExtractResult& out) {
     AppState& state = form.state;
@@ -208,9 +228,15 @@ int RunStagedTarCheck(TFormKivch& form, const extract::ExtractInputs& in, const 
         launcher.ShownAs = mode;
         return RunTask(form, out.TarStageCmd, out.JobId, stage->file());
     };
-    // A listing reads the TAR's headers alone: where the TAR's size is known and its stage
-    // has room for it, the TAR is written out and listed as a file, and 7-Zip reads no stream.
-    if (mode == "list" && stage && extract::StagedTarSize(in.archive)) {
+    const QuickStage quick =
+        stage ? WriteQuickStage(form, in.archive, *stage, place) : QuickStage::NotWritten;
+    if (quick == QuickStage::Stopped) return end(platform::kExitStoppedByUser);
+    if (quick == QuickStage::Written) {
+        // Read as any TAR file, below.
+    } else if (mode == "list" && stage && extract::StagedTarSize(in.archive)) {
+        // A listing reads the TAR's headers alone: where the TAR's size is known and its stage
+        // has room for it, the TAR is written out and listed as a file, and 7-Zip reads no
+        // stream.
         const int staged = stageTar();
         if (staged != 0) return end(staged);
     } else {

@@ -206,17 +206,18 @@ void MoveEntriesInArchive(TFormKivch& form) {
     // The moves inside a staged TAR are one change of its compressed archive.
     OpenArchiveChange change(form);
     if (!change.Begin()) return;
-    // One move goes straight into a staged TAR's archive; more are written back together.
-    create::TarWriteThrough* through = entries.size() == 1 ? change.WriteThrough() : nullptr;
+    // The moves go straight into a staged TAR's archive, together.
+    ArchiveRenames renames(form, archive, change.WriteThrough(), entries.size());
     for (const Entry& entry : entries) {
         if (entry.path == entry.target) continue;
         // A folder is never deleted to make room for another entry.
         const bool replace =
             names.count(entry.target) != 0 && !browser::IsArchiveFolder(all, entry.target);
-        RenameInArchive(form, archive, entry.path, entry.target, replace, through);
+        renames.Rename({entry.path, entry.target, replace});
         QApplication::processEvents();
         if (!form.state.flags.MainWindowActive) break;
     }
+    if (form.state.flags.MainWindowActive) renames.Finish();
     change.Finish();
     if (!form.state.flags.MainWindowActive) return;
     Verbs(form).RelistCurrentArchive();

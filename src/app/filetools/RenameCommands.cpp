@@ -159,15 +159,14 @@ void ReportRefusedRenames(TFormKivch& form, const std::vector<std::string>& refu
 
 // The visit of the items: the caption shows the progress; leaving the location or closing the
 // window stops it. rename gives an item its new name and returns false to stop everything.
-void VisitItems(
-    TFormKivch& form, const std::vector<Item>& items, const std::string& captionHead,
-    const std::function<bool(const Item&, size_t n, create::TarWriteThrough* through)>& rename) {
+void VisitItems(TFormKivch& form, const std::vector<Item>& items, const std::string& captionHead,
+                const std::function<bool(const Item&, size_t n, ArchiveRenames& renames)>& rename) {
     const std::string location = form.browserView->Location();
     // The renames inside a staged TAR are one change of its compressed archive.
     OpenArchiveChange change(form);
     if (InArchive(form) && !change.Begin()) return;
-    // One rename goes straight into a staged TAR's archive; more are written back together.
-    create::TarWriteThrough* through = items.size() == 1 ? change.WriteThrough() : nullptr;
+    // The renames go straight into a staged TAR's archive, together.
+    ArchiveRenames renames(form, location, change.WriteThrough(), items.size());
     const QString caption = form.windowTitle();
     // While the visit runs, scripted steps wait for its end as for the other long list runs.
     const bool wasRunning = std::exchange(form.state.ListToolRunning, true);
@@ -188,9 +187,11 @@ void VisitItems(
             invalid = true;
             break;
         }
-        if (!rename(item, n, through)) break;
+        if (!rename(item, n, renames)) break;
         QApplication::processEvents();
     }
+    if (form.browserView->Location() == location && form.state.flags.MainWindowActive)
+        renames.Finish();
     if (!invalid) {
         form.browserView->EndBusy();
         form.setWindowTitle(caption);
@@ -238,7 +239,6 @@ void RenameToTypedName(TFormKivch& form, int count, const std::string& summary) 
     }
     const std::vector<Item> items = ItemsToRename(form);
     const bool archive = InArchive(form);
-    const std::string archivePath = form.browserView->Location();
     const size_t selected = size_t(count);
     // The n-th item's new name: the typed one, or with several items the numbered one.
     const auto newNameOf = [&](const Item& item, size_t n) {
@@ -264,7 +264,7 @@ void RenameToTypedName(TFormKivch& form, int count, const std::string& summary) 
     }
     std::vector<std::string> refused;
     VisitItems(form, items, Text(form, kTextRename),
-               [&](const Item& item, size_t n, create::TarWriteThrough* through) {
+               [&](const Item& item, size_t n, ArchiveRenames& renames) {
                    const std::string newName = newNameOf(item, n);
                    if (newName == item.name) return true;
                    std::string target = browser::FolderPartOf(item.path) + newName;
@@ -281,8 +281,7 @@ void RenameToTypedName(TFormKivch& form, int count, const std::string& summary) 
                            return names.count(candidate) != 0;
                        });
                    const bool replace = !folderTaken && names.count(target) != 0;
-                   if (RenameInArchive(form, archivePath, item.path, target, replace, through) ==
-                       0) {
+                   if (renames.Rename({item.path, target, replace}) == 0) {
                        names.erase(item.path);
                        names.insert(target);
                    }
@@ -437,13 +436,12 @@ void RenameByKind(TFormKivch& form, const std::string& kind, int count,
     };
     const std::vector<Item> items = ItemsToRename(form);
     const bool archive = InArchive(form);
-    const std::string archivePath = form.browserView->Location();
     std::unordered_set<std::string> names;
     if (archive) names = ArchiveNames(form);
     const bool caseKind = kind == "uppercase" || kind == "lowercase";
     std::vector<std::string> refused;
     VisitItems(form, items, Text(form, kTextRename) + " " + description,
-               [&](const Item& item, size_t, create::TarWriteThrough* through) {
+               [&](const Item& item, size_t, ArchiveRenames& renames) {
                    browser::RenameItem subject{item.name, item.folder,
                                                browser::FolderPartOf(item.path), item.row};
                    const std::string newName = browser::BatchNewName(kind, params, subject);
@@ -461,7 +459,7 @@ void RenameByKind(TFormKivch& form, const std::string& kind, int count,
                        return candidate != item.path && names.count(candidate) != 0;
                    });
                    if (target == item.path) return true;
-                   if (RenameInArchive(form, archivePath, item.path, target, false, through) == 0) {
+                   if (renames.Rename({item.path, target, false}) == 0) {
                        names.erase(item.path);
                        names.insert(target);
                    }
@@ -517,8 +515,15 @@ void RenameItems(TFormKivch& form, const std::string& kind) {
         RenameByKind(form, kind, count, summary);
 }
 
-int RenameInArchive(TFormKivch& form, const std::string& archive, const std::string& from,
-                    const std::string& to, bool replace, create::TarWriteThrough* through) {
+namespace {
+
+// Renames entries inside archive; several only where the archive is a TAR (its one pass takes
+// them together: no archiver's line renames several entries at once).
+int RenameEntriesInArchive(TFormKivch& form, const std::string& archive,
+                           const std::vector<EntryRename>& renames,
+                           create::TarWriteThrough* through) {
+    if (renames.empty()) return -1;
+    const std::string& from = renames.front().from;
     AppState& state = form.state;
     const Settings& settings = state.settings;
     DeletionContext context = MakeDeletionContext(form);
@@ -547,7 +552,8 @@ int RenameInArchive(TFormKivch& form, const std::string& archive, const std::str
             return -1;
     }
     browser::ArchiveRenamePlan plan;
-    browser::BuildArchiveRename(in, from, to, replace, plan);
+    if (renames.size() == 1)
+        browser::BuildArchiveRename(in, from, renames.front().to, renames.front().replace, plan);
     in.secret.assign(in.secret.size(), '\0');
 
     for (const std::string* cmd : {&plan.deleteCmd, &plan.renameCmd})
@@ -568,8 +574,10 @@ int RenameInArchive(TFormKivch& form, const std::string& archive, const std::str
         return 2;
     };
     create::ArchiveChangeMade change;
-    if (replace) change.removed.push_back(to);
-    change.renamed.push_back({from, to});
+    for (const EntryRename& rename : renames) {
+        if (rename.replace) change.removed.push_back(rename.to);
+        change.renamed.push_back({rename.from, rename.to});
+    }
     create::CheckedArchiveChange checked(archive, ResolveSevenZip(in.tools).path, plan.stdinText,
                                          [] { QApplication::processEvents(); });
     checked.WriteThrough(through);
@@ -578,9 +586,13 @@ int RenameInArchive(TFormKivch& form, const std::string& archive, const std::str
         why = checked.ChangeTar(change);
         if (why.empty()) return 0;
     }
+    if (why.empty() && renames.size() != 1) why = "it is no TAR";
     if (!why.empty()) {
         plan.stdinText.assign(plan.stdinText.size(), '\0');
-        return failed(archive + "\r\n\r\n" + from + " was not renamed: " + why + ".");
+        const std::string what = renames.size() == 1
+                                     ? from + " was not renamed"
+                                     : std::to_string(renames.size()) + " entries were not renamed";
+        return failed(archive + "\r\n\r\n" + what + ": " + why + ".");
     }
     listing::ListingOptions options;
     listing::ArchiverStdinText stdinText;
@@ -626,6 +638,64 @@ int RenameInArchive(TFormKivch& form, const std::string& archive, const std::str
         if (code == 0) code = 2;
     }
     return code;
+}
+
+// Whether renames touch distinct entries: no entry renamed, replaced or reached twice, none
+// inside another one renamed. Such renames come out the same in one pass as one after another.
+bool TouchDistinctEntries(const std::vector<EntryRename>& renames) {
+    const auto plain = [](std::string path) {
+        while (!path.empty() && path.back() == '/')
+            path.pop_back();
+        return path;
+    };
+    const auto atOrBelow = [](const std::string& path, const std::string& folder) {
+        return path == folder ||
+               (path.size() > folder.size() && path.compare(0, folder.size(), folder) == 0 &&
+                path[folder.size()] == '/');
+    };
+    std::vector<std::string> touched;
+    for (const EntryRename& rename : renames) {
+        touched.push_back(plain(rename.from));
+        touched.push_back(plain(rename.to));
+    }
+    for (size_t i = 0; i < touched.size(); ++i)
+        for (size_t j = 0; j < touched.size(); ++j)
+            if (i != j && atOrBelow(touched[i], touched[j])) return false;
+    return true;
+}
+
+} // namespace
+
+int RenameInArchive(TFormKivch& form, const std::string& archive, const std::string& from,
+                    const std::string& to, bool replace, create::TarWriteThrough* through) {
+    return RenameEntriesInArchive(form, archive, {{from, to, replace}}, through);
+}
+
+ArchiveRenames::ArchiveRenames(TFormKivch& form, std::string archive,
+                               create::TarWriteThrough* through, size_t count)
+    : form_(form), archive_(std::move(archive)), through_(through),
+      together_(through != nullptr && count > 1) {}
+
+int ArchiveRenames::Rename(const EntryRename& rename) {
+    if (!together_)
+        return RenameInArchive(form_, archive_, rename.from, rename.to, rename.replace, through_);
+    kept_.push_back(rename);
+    return 0;
+}
+
+void ArchiveRenames::Finish() {
+    std::vector<EntryRename> kept = std::exchange(kept_, {});
+    if (kept.empty()) return;
+    if (kept.size() == 1 || TouchDistinctEntries(kept)) {
+        RenameEntriesInArchive(form_, archive_, kept, through_);
+        return;
+    }
+    // Renames that reach each other's entries run one after another, each as its own change.
+    for (const EntryRename& rename : kept) {
+        RenameInArchive(form_, archive_, rename.from, rename.to, rename.replace);
+        QApplication::processEvents();
+        if (!form_.state.flags.MainWindowActive) return;
+    }
 }
 
 std::string TypedNameRules(TFormKivch& form, bool insideArchive) {
