@@ -455,6 +455,9 @@ ThroughPass PassThrough(const std::string& stage, const std::string& fresh,
             pass.stageTouched = true;
         };
         pass.fedWhy = RewriteTarEntriesInto(stage, sink, change, consumed);
+        // Read to its end: none of it is read again, so the rest goes too, its last part-block
+        // with it (its room was being given back already: the new archive is the way back).
+        if (pass.fedWhy.empty() && given > 0 && keepStage) ::truncate(stage.c_str(), 0);
         compressor.CloseInput();
         finished();
     });
