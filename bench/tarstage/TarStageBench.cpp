@@ -466,14 +466,17 @@ void CompareChange(const std::string& label, const std::string& tree, const std:
         {"delete one entry",
          std::string(format.decompress) + " < " + in + " | tar --delete -f - a.txt | " +
              format.compress + " > out",
-         "waitfor ListViewBrowser[1]=a.txt; dump {OPENED}; click ListViewBrowser[1]; "
+         "patience 1800000; waitfor ListViewBrowser[1]=a.txt; dump {OPENED}; "
+         "click ListViewBrowser[1]; "
          "click pmdelfromarchive; waitfor FormDlg/byes; dump {ASKED}; click FormDlg/byes; "
          "waitfor ListViewBrowser[1]=b.txt; dump {CHANGED}; close"},
         {"add one file",
          std::string(format.decompress) + " < " + in + " > h.tar && tar -rf h.tar -C " +
              Quoted(work + "/new") + " new.txt && " + format.compress +
              " < h.tar > out && rm h.tar",
-         "waitfor ListViewBrowser[1]=a.txt; dump {OPENED}; click ButtonUn7zaAdd; file " + work +
+         "patience 1800000; waitfor ListViewBrowser[1]=a.txt; dump {OPENED}; "
+         "click ButtonUn7zaAdd; file " +
+             work +
              "/new/new.txt; click pmAddFile; waitfor StringGridAdd[1]; dump {ASKED}; "
              "click ButtonArchiveOK; waitfor ListViewBrowser[3]=new.txt; dump {CHANGED}; close"},
     };
@@ -560,7 +563,7 @@ void CompareChange(const std::string& label, const std::string& tree, const std:
         std::printf("      targets: the change within 1.25x by hand (%s), result within 2%% of by "
                     "hand's size (%s), extra disk at most the TAR plus the new archive (%s: %.3f "
                     "MB of %.3f MB); entries %s%s\n",
-                    change <= 1.25 * handMedian ? "met" : "NOT MET",
+                    ok && change > 0 && change <= 1.25 * handMedian ? "met" : "NOT MET",
                     double(programSize) <= 1.02 * double(handSize) ? "met" : "NOT MET",
                     disk <= bound ? "met" : "NOT MET", disk / 1e6, bound / 1e6,
                     same ? "as by hand" : "DIFFER from by hand", ok ? "" : "   (a run failed)");

@@ -174,7 +174,12 @@ void TestStepsDriver::RunNext() {
         if (ms) delayMs = static_cast<int>(*ms);
     } else if (step.word == "waitfor") {
         plan = PlanWaitFor(step.argument);
-        patienceMs = kWaitForMs;
+        patienceMs = waitForMs_;
+    } else if (step.word == "patience") {
+        // A run known to take long (a gigabyte compressed at a high level) waits longer.
+        auto ms = ParseWholeNumber(step.argument);
+        plan = ms && *ms > 0 && *ms <= 0x7fffffff ? Ready([] {}) : Invalid("not milliseconds");
+        if (ms && *ms > 0 && *ms <= 0x7fffffff) waitForMs_ = static_cast<int>(*ms);
     } else if (step.word == "dump") {
         plan = step.argument.empty() ? Invalid("no file") : Ready([this, step] {
             if (!AppendTestDump(step.argument)) Fail(step, "the file cannot be written");

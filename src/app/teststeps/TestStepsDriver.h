@@ -32,6 +32,8 @@ private:
 
     std::vector<TestStep> steps_;
     size_t next_ = 0;
+    int waitForMs_ = kWaitForMs; // "patience MS" sets it for the steps after it
+
     QElapsedTimer waiting_; // since the current step was first tried
     std::function<void(int)> onFailure_;
 };
