@@ -248,6 +248,10 @@ int RunStagedTarCheck(TFormKivch& form, const extract::ExtractInputs& in, const 
         if (stage) {
             launcher.FeederCopyFile = stage->file();
             launcher.FeederCopyRoomKept = place.roomKept;
+            // The file's listing starts once the copy is whole, while 7-Zip may still read.
+            if (mode == "test")
+                launcher.FeederCopyCheckWords =
+                    extract::TarFileListingWords(ToolLocationsOf(form), stage->file());
         }
         launcher.FeederWatch = extract::TarStreamWatch();
         launcher.CallerTitle = in.archive;
@@ -277,8 +281,11 @@ int RunStagedTarCheck(TFormKivch& form, const extract::ExtractInputs& in, const 
             if (staged != 0) return end(staged);
         } else if (mode == "test" && streamed == 0 &&
                    extract::SevenZipSaidAllWell(state.tasks.result.OutputTail) &&
-                   StagedTarAgrees(form, in.archive, stage->file(),
-                                   state.tasks.result.OutputTail)) {
+                   (copy.checked
+                        ? extract::ListingAgreesWithStream(copy.checkExitCode, copy.checkOutput,
+                                                           state.tasks.result.OutputTail)
+                        : StagedTarAgrees(form, in.archive, stage->file(),
+                                          state.tasks.result.OutputTail))) {
             // The file's own listing says what the stream's test read: its test would say the same.
             return end(streamed);
         }
