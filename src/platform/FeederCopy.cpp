@@ -42,14 +42,17 @@ struct Moved {
     int error = 0;      // a write that failed (the bytes not written are kept aside)
 };
 
-// Moves what the pipe `from` holds, up to the buffer's size, into fd through the buffer; bytes
-// read but not written by a failed write go into unwritten. No splice: it holds the pipe's lock
-// while it writes the file, and the feeder, whose writes wait on that lock, slows to the file's
-// pace.
-Moved Move(int from, int fd, std::vector<char>& space, std::string& unwritten) {
-    char* buffer = space.data();
+// Moves up to count bytes from the pipe `from` into fd, through a buffer where the file system
+// takes no splice; bytes read but not written by a failed write go into unwritten.
+Moved Move(int from, int fd, size_t count, std::string& unwritten) {
     for (;;) {
-        const ssize_t got = ::read(from, buffer, space.size());
+        const ssize_t moved = ::splice(from, nullptr, fd, nullptr, count, SPLICE_F_MOVE);
+        if (moved > 0) return {size_t(moved)};
+        if (moved == 0) return {0, true};
+        if (errno == EINTR) continue;
+        if (errno != EINVAL) return {0, false, errno};
+        char buffer[65536];
+        const ssize_t got = ::read(from, buffer, std::min(count, sizeof buffer));
         if (got < 0 && errno == EINTR) continue;
         if (got == 0) return {0, true};
         if (got < 0) return {0, false, errno};
@@ -119,7 +122,7 @@ public:
         std::thread feeder([this] { Feed(); });
         bool ended = false;
         while (file_ >= 0 && !ended) {
-            const Moved moved = Move(from_, file_, moveBuffer_, unwritten_);
+            const Moved moved = Move(from_, file_, kChunk, unwritten_);
             if (moved.bytes > 0) Wrote(moved.bytes);
             if (moved.error != 0) GiveUp(moved.error);
             ended = moved.ended;
@@ -332,7 +335,6 @@ private:
     bool streamEnded_ = false; // the first stage's stream ended, all of it in the file
     bool handedOver_ = false;  // the file takes no more: the stream is the feeder's
     std::string unwritten_;    // read from the stream, not written by the write that failed
-    std::vector<char> moveBuffer_ = std::vector<char>(kChunk); // the writer's way into the file
 };
 
 } // namespace
