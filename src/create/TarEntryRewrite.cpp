@@ -624,4 +624,16 @@ std::string RewriteTarEntriesInto(const std::string& from, const TarBytesSink& s
     return copy.Run();
 }
 
+bool RenamesTouchDistinctEntries(const std::vector<std::pair<std::string, std::string>>& renames) {
+    std::vector<std::string> touched;
+    for (const auto& [from, to] : renames) {
+        touched.push_back(Unslashed(from));
+        touched.push_back(Unslashed(to));
+    }
+    for (size_t i = 0; i < touched.size(); ++i)
+        for (size_t j = 0; j < touched.size(); ++j)
+            if (i != j && IsAtOrBelow(touched[i], touched[j])) return false;
+    return true;
+}
+
 } // namespace create

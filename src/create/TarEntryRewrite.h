@@ -34,6 +34,10 @@ struct TarEntryChange {
     std::vector<TarAddition> added;
 };
 
+// Whether renames (from, to) touch distinct entries: no entry renamed, replaced or reached twice,
+// none inside another one renamed. Such renames come out of one pass as out of one after another.
+bool RenamesTouchDistinctEntries(const std::vector<std::pair<std::string, std::string>>& renames);
+
 // Writes TAR from with change made into the new file to. Empty when done; else why not, in
 // words for the user (a damaged TAR, a name to remove or rename that no member holds, a read or
 // write that failed): to is then to be dropped.

@@ -16,6 +16,7 @@
 #include "config/RenderingStyle.h"
 #include "create/ArchiveChangeCheck.h"
 #include "create/CreateNames.h"
+#include "create/TarEntryRewrite.h"
 #include "extract/ArchiveRewrite.h"
 #include "extract/ExtractEntryRules.h"
 #include "listing/ListingRunner.h"
@@ -640,30 +641,6 @@ int RenameEntriesInArchive(TFormKivch& form, const std::string& archive,
     return code;
 }
 
-// Whether renames touch distinct entries: no entry renamed, replaced or reached twice, none
-// inside another one renamed. Such renames come out the same in one pass as one after another.
-bool TouchDistinctEntries(const std::vector<EntryRename>& renames) {
-    const auto plain = [](std::string path) {
-        while (!path.empty() && path.back() == '/')
-            path.pop_back();
-        return path;
-    };
-    const auto atOrBelow = [](const std::string& path, const std::string& folder) {
-        return path == folder ||
-               (path.size() > folder.size() && path.compare(0, folder.size(), folder) == 0 &&
-                path[folder.size()] == '/');
-    };
-    std::vector<std::string> touched;
-    for (const EntryRename& rename : renames) {
-        touched.push_back(plain(rename.from));
-        touched.push_back(plain(rename.to));
-    }
-    for (size_t i = 0; i < touched.size(); ++i)
-        for (size_t j = 0; j < touched.size(); ++j)
-            if (i != j && atOrBelow(touched[i], touched[j])) return false;
-    return true;
-}
-
 } // namespace
 
 int RenameInArchive(TFormKivch& form, const std::string& archive, const std::string& from,
@@ -686,7 +663,10 @@ int ArchiveRenames::Rename(const EntryRename& rename) {
 void ArchiveRenames::Finish() {
     std::vector<EntryRename> kept = std::exchange(kept_, {});
     if (kept.empty()) return;
-    if (kept.size() == 1 || TouchDistinctEntries(kept)) {
+    std::vector<std::pair<std::string, std::string>> pairs;
+    for (const EntryRename& rename : kept)
+        pairs.emplace_back(rename.from, rename.to);
+    if (kept.size() == 1 || create::RenamesTouchDistinctEntries(pairs)) {
         RenameEntriesInArchive(form_, archive_, kept, through_);
         return;
     }
